@@ -1,7 +1,7 @@
 // The dive-site submarine (o_submarine_leave): its place after a restart, the glide that lets the
 // player out once no hub submarine is left, the dialog early in the game or the leave at once
-// otherwise, the dialog's dismissal, the refill area's tick rhythm, and its dialog buttons chosen
-// by keys and pads.
+// otherwise, the dialog's dismissal, the refill area's tick rhythm and what a tick fills, its
+// dialog buttons chosen by keys and pads, and the moving sound it has from par_submarine.
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,11 @@
 // set_biomes builds from the biome table, the prestige level and the effects already shown;
 // selection and confirmation; the confirm button's start of the dive (destination, transition,
 // the player boarding, the stations' timers kept at the change of room); the screen opened by
-// the interact press only after the first prestige, closed by the back input; the dialog
-// buttons' staggered appearance; the travel, the arrival and the trail of the moving submarine;
-// the return from a dive, on which the leave transition sends the submarine in.
+// the interact press only after the first prestige, closed by the back input; the one-time reveal
+// of the hidden depths; the dialog buttons' staggered appearance and pad input; the travel screen's
+// grid (unlock effects, pad moves, confirm presses) and confirm panel as drawn frames; the travel,
+// the arrival and the trail of the moving submarine; the return from a dive, on which the leave
+// transition sends the submarine in.
 
 #include <gtest/gtest.h>
 
