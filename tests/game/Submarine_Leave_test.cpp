@@ -1,7 +1,8 @@
 // The dive-site submarine (o_submarine_leave): its place after a restart, the glide that lets the
 // player out once no hub submarine is left, the dialog early in the game or the leave at once
 // otherwise, the dialog's dismissal, the refill area's tick rhythm and what a tick fills, its
-// dialog buttons chosen by keys and pads, and the moving sound it has from par_submarine.
+// dialog buttons chosen by keys and pads, and what it has from par_submarine: the player's
+// silhouette's surface and the moving sound.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Particle_Assets.h"
+#include "tests/game/Shader_Assets.h"
 #include "tests/game/Silent_Audio.h"
 #include "tools/wad/Wad_Particles.h"
 
@@ -317,6 +319,40 @@ TEST_F(SubmarineLeaveTest, ARefillTick_FillsTheLowMetersAndShowsItOnlyWhenItDid)
     EXPECT_EQ(Sub(v_bubble_delay).Real(), 0) << c.name;
     f_instance_destroy(Sub(v_id));
   }
+}
+
+// The player's silhouette over the hull keeps one surface while the player is in range, frees it
+// once the player has left, and is not drawn at all (nor its surface freed) during a cutscene.
+TEST_F(SubmarineLeaveTest, TheSilhouette_KeepsItsSurfaceOnlyWhileThePlayerIsInRange) {
+  const wad::WadFile shaders = LoadEmptyShaders();  // the mask shader
+  Park();
+  SetPlayer(v_sprite_index, assets::s_refill_area);  // 32 x 32
+  SetPlayer(v_do_draw_self, true);
+  for (const tsl::Variable* one : {&v_imagexscale, &v_imageyscale, &v_springxscale, &v_springyscale})
+    SetPlayer(*one, 1);
+  SetPlayer(v_imageangle, 0);
+  tsl::global[v_in_cutscene] = false;
+  tsl::global[v_dbg_hide_player] = false;
+  const auto draw_end = [&] {
+    ASSERT_TRUE(world::PerformEventSafe(m_submarine, m_submarine, world::EventKind::Draw, 73));
+  };
+  struct Case {
+    double player_x;  // the submarine stands at 300, its range 80 about x - 4
+    bool cutscene;
+    bool surface;  // the silhouette's surface exists after the pass
+  };
+  Value first = -1;
+  for (const Case& c : {Case{300, false, true}, Case{370, false, true}, Case{400, false, false},
+                        Case{300, false, true}, Case{400, true, true}, Case{400, false, false}}) {
+    SetPlayer(v_x, c.player_x);
+    tsl::global[v_in_cutscene] = c.cutscene;
+    Step();
+    draw_end();
+    const Value surface = Sub(v_player_surface);
+    EXPECT_EQ(bool(f_surface_exists(surface)), c.surface) << c.player_x << " " << c.cutscene;
+    if (first == -1) first = surface;
+  }
+  ASSERT_NE(first.Real(), -1);
 }
 
 // The submarine with the audio engine on the silent device.
