@@ -1,8 +1,9 @@
 // The companions beside a stand-in player: a robot flies in to its slot above the player and
-// hovers there, looks for the nearest block within 200 pixels, charges and fires a bolt that sets
-// a plasma shot on each block it touches once; a starfish lands on its point (at once when told
-// to travel immediately), picks the nearest jellyfish that is no friend, charges at its fire
-// rate and shoots a bubble of the bubble gun with its own damage and look.
+// hovers there, looks for the nearest block within 200 pixels (the first visited of equals, and
+// the first within 20 pixels at once), charges and fires a bolt that sets a plasma shot on each
+// block it touches once; a starfish lands on its point (at once when told to travel
+// immediately), picks the nearest jellyfish that is no friend, charges at its fire rate and
+// shoots a bubble of the bubble gun with its own damage and look.
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,18 @@ class CompanionsTest : public OceanLifeTest {
     Set(robot, v_delay_start, 0);
     return robot;
   }
+  // A hovering robot whose search is due in its next step, its body drawn at (2000, 1948) (the
+  // search measures from the body as the last step drew it).
+  world::CInstance* SearchingRobot() {
+    world::CInstance* robot = HoveringRobot();
+    Set(robot, v_delay_attack, 90);
+    tsl::Holder body{robot};
+    body[v_x] = 2000;
+    body[v_y] = 1948;
+    body[v__xoffset] = 0;
+    body[v__yoffset] = 0;
+    return robot;
+  }
   // A block stand-in of kind 1 at (p_x, p_y): a started crystal block.
   world::CInstance* Block(double p_x, double p_y) {
     world::CInstance* block = Make(game::assets::o_crystal_block_01, p_x, p_y);
@@ -155,22 +168,39 @@ TEST_F(CompanionsTest, ARobotsSearch_ReachesExactly200PixelsAndPushesEveryRobots
   };
   for (const Row& row : {Row{200, true}, Row{200.5, false}}) {
     SCOPED_TRACE(row.distance);
-    world::CInstance* robot = HoveringRobot();
+    world::CInstance* robot = SearchingRobot();
     world::CInstance* other = HoveringRobot();
     Set(other, v_delay_attack, 10);
-    Set(robot, v_delay_attack, 90);
-    // The search measures from the body as the last step drew it.
-    tsl::Holder body{robot};
-    body[v_x] = 2000;
-    body[v_y] = 1948;
-    body[v__xoffset] = 0;
-    body[v__yoffset] = 0;
     world::CInstance* block = Block(2000 + row.distance, 1948);
     StepOcean({robot->id});
     EXPECT_EQ(State(robot) == "attack", row.attacks);
     EXPECT_NEAR(Of(robot, v_delay_attack), row.attacks ? -12 * 0.8 : 91 * 0.5 * 0.8, 1e-9);
     EXPECT_NEAR(Of(other, v_delay_attack), 8, 1e-9) << "every robot's next search is pushed back";
     for (world::CInstance* done : {robot, other, block}) f_instance_destroy(Value(int(done->id)));
+  }
+}
+
+TEST_F(CompanionsTest, ARobotsSearch_KeepsTheFirstOfEqualsAndStopsAtABlockWithin20Pixels) {
+  struct Row {
+    double first, second;  // the blocks' horizontal distances from the body, in visiting order
+    double shoot_dir;      // 0: at the first block visited, right; 180: at the second, left
+  };
+  const Row rows[] = {
+      {100, -100, 0},   // a tie does not replace the first
+      {100, -50, 180},  // a strictly nearer one does
+      {20, -5, 0},      // 20 pixels or nearer ends the search
+      {21, -5, 180},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.first * 1000 + row.second);
+    world::CInstance* robot = SearchingRobot();
+    // A visit runs from the newest instance to the oldest.
+    world::CInstance* second = Block(2000 + row.second, 1948);
+    world::CInstance* first = Block(2000 + row.first, 1948);
+    StepOcean({robot->id});
+    ASSERT_EQ(State(robot), "attack");
+    EXPECT_NEAR(Of(robot, v_shoot_dir), row.shoot_dir, 1e-9);
+    for (world::CInstance* done : {robot, first, second}) f_instance_destroy(Value(int(done->id)));
   }
 }
 
