@@ -1,7 +1,8 @@
 // The tool parent: the magazine filled on the first step, one use every fire-rate steps while the
 // trigger is held, a pull let go half-way costing a full cooldown, the reload (gradual, taking
-// exactly what it loads from the player, nothing in the tutorial), the no-ammunition feedback
-// once per press, and the tool's place around the player.
+// exactly what it loads from the player, nothing in the tutorial, finishing when the tool is no
+// longer selected, waiting while the player is dead or leaving), the no-ammunition feedback once
+// per press, and the tool's place around the player.
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,46 @@ TEST_F(ParToolTest, AReloadLoadsGraduallyAndTakesExactlyWhatItLoads) {
   // A full magazine does not reload.
   Frame();
   EXPECT_EQ(ToolState(), "idle");
+}
+
+TEST_F(ParToolTest, AReloadFinishesUnselectedAndWaitsWhileThePlayerIsGone) {
+  struct Row {
+    bool selected;
+    const char* player_state;
+    bool completes;
+  };
+  const Row rows[] = {{false, "swim", true}, {true, "dead", false}, {false, "leave", false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.player_state);
+    MakeTool(tsl::NewArray({"shot"_s}));
+    Frame();
+    SetTool(v_current_ammo_number, 5);
+    tsl::Holder player{m_player};
+    player[v_bubbles] = 3;
+    player[v_state] = "swim"_s;
+    Input(v_reload_tool, true);
+    Frame();
+    Input(v_reload_tool, false);
+    ASSERT_EQ(ToolState(), "reload");
+    Frame();  // one reload step under way
+    const double advance = Tool(v_delay_reload);
+    SetTool(v_is_selected, row.selected);
+    player[v_state] = Value(row.player_state);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(ToolState(), row.completes ? "idle" : "reload");
+    EXPECT_EQ(Tool(v_current_ammo_number), row.completes ? 8 : 5);
+    EXPECT_EQ(Player(v_bubbles), row.completes ? 0 : 3) << "the player pays only for a finished reload";
+    if (!row.completes) {
+      EXPECT_EQ(Tool(v_delay_reload), advance) << "the reload waits where it was";
+      player[v_state] = "swim"_s;
+      for (int i = 0; i < 30; ++i) Frame();
+      EXPECT_EQ(ToolState(), "idle") << "and goes on once the player is back";
+      EXPECT_EQ(Tool(v_current_ammo_number), 8);
+      EXPECT_EQ(Player(v_bubbles), 0);
+    }
+    f_instance_destroy(Value(int(m_tool->id)));
+    m_holder = tsl::NewStruct({{v_ammo_amount_saved, -1}, {v_ammo_amount_max, -1}});
+  }
 }
 
 TEST_F(ParToolTest, AnEmptyToolGivesItsFeedbackOncePerPress) {
