@@ -1,6 +1,7 @@
 // The entity parent and the ocean entity parent: knockback (a jellyfish's through walls and
-// weakened), the end of a life and of the player's oxygen (each once), squash and spring
-// recovery, the facing; the ocean entity's arrival, health bar and clean-up.
+// weakened, a pushing one passing what the push loss leaves to those it touches), the end of a
+// life and of the player's oxygen (each once), squash and spring recovery, the facing; the ocean
+// entity's arrival, health bar and clean-up.
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,33 @@ TEST_F(EntityParentsTest, Knockback_FadesAndAJellyfishIsKnockedWeakenedThroughWa
   Step(small);
   EXPECT_EQ(Get(small, v_knockvelh), 0);
   EXPECT_EQ(Get(small, v_knockvelv), 0);
+}
+
+TEST_F(EntityParentsTest, APushingKnockMove_PassesWhatIsLeftToTheTouchedOnesWhoPushNobody) {
+  struct Row {
+    int32_t type;
+    bool ignore_collision, push_others;
+    double first, second, third;  // how far each of the three in a row moves
+  };
+  // A move with collision goes in tenths of a pixel: the second jellyfish's 0.845 is 0.8.
+  const Row rows[] = {
+      {3, false, true, 4, 2, 0},      // the touched one gets what the push loss leaves
+      {3, false, false, 4, 0, 0},     // no push asked
+      {3, true, true, 4, 0, 0},       // ignoring collisions pushes nobody
+      {2, false, true, 2.6, 0.8, 0},  // a jellyfish's share applies to each in turn
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "row " << (&row - rows));
+    // Three 16-pixel boxes side by side, each touching the next.
+    world::CInstance* line[] = {Entity(game::assets::par_npc, row.type, 300, 300),
+                                Entity(game::assets::par_npc, row.type, 316, 300),
+                                Entity(game::assets::par_npc, row.type, 332, 300)};
+    Value(tsl::Holder{line[0]}[v_knock_move])(4, 0, 0.5, row.ignore_collision, row.push_others);
+    EXPECT_NEAR(Get(line[0], v_x), 300 + row.first, 1e-4);
+    EXPECT_NEAR(Get(line[1], v_x), 316 + row.second, 1e-4);
+    EXPECT_NEAR(Get(line[2], v_x), 332 + row.third, 1e-4);
+    for (world::CInstance* entity : line) f_instance_destroy(Value(double(entity->id)));
+  }
 }
 
 TEST_F(EntityParentsTest, EndOfLife_CollectsOnceAndThePlayerDiesOnceUnlessLeaving) {
