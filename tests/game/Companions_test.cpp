@@ -1,6 +1,7 @@
 // The companions beside a stand-in player: a robot flies in to its slot above the player and
 // hovers there, looks for the nearest block within 200 pixels (the first visited of equals, and
-// the first within 20 pixels at once), charges and fires a bolt that sets a plasma shot on each
+// the first within 20 pixels at once; no search for a dead player or without leave to attack,
+// though a started charge fires), charges and fires a bolt that sets a plasma shot on each
 // block it touches once; a starfish lands on its point (at once when told to travel
 // immediately), picks the nearest jellyfish that is no friend, charges at its fire rate and
 // shoots a bubble of the bubble gun with its own damage and look.
@@ -201,6 +202,40 @@ TEST_F(CompanionsTest, ARobotsSearch_KeepsTheFirstOfEqualsAndStopsAtABlockWithin
     ASSERT_EQ(State(robot), "attack");
     EXPECT_NEAR(Of(robot, v_shoot_dir), row.shoot_dir, 1e-9);
     for (world::CInstance* done : {robot, first, second}) f_instance_destroy(Value(int(done->id)));
+  }
+}
+
+TEST_F(CompanionsTest, ADeadPlayerOrNoLeaveToAttack_StartsNoSearchButAChargeStillFires) {
+  struct Row {
+    const char* player_state;
+    bool can_attack;
+    bool goals_follow;  // the slot moves with the player
+  };
+  const Row rows[] = {{"dead", true, false}, {"swim", false, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.player_state);
+    tsl::Holder player{m_player};
+    player[v_state] = "swim"_s;
+    world::CInstance* robot = SearchingRobot();
+    world::CInstance* block = Block(2100, 1948);
+    player[v_state] = Value(row.player_state);
+    Set(robot, v_can_attack, row.can_attack);
+    const double goal_x = Of(robot, v_goal_x);
+    player[v_x] = 2040;
+    StepOcean({robot->id});
+    EXPECT_EQ(State(robot), "idle") << "no search";
+    EXPECT_EQ(Of(robot, v_delay_attack), 90) << "nor does the search's counter run";
+    EXPECT_EQ(Of(robot, v_goal_x) != goal_x, row.goals_follow);
+    // A charge that had started fires all the same.
+    Set(robot, v_state, "attack"_s);
+    Set(robot, v_delay_shoot, 10);
+    StepOcean({robot->id});
+    EXPECT_EQ(State(robot), "idle");
+    EXPECT_EQ(t_instance_number(game::assets::o_robot_projectile).Int(), 1) << "one bolt";
+    for (const Value& done :
+         {Value(int(robot->id)), Value(int(block->id)), t_instance_find(game::assets::o_robot_projectile, 0)})
+      f_instance_destroy(done);
+    player[v_x] = 2000;
   }
 }
 
