@@ -1,6 +1,7 @@
 // The projectile parent's default Step: a shot damages every entity of its kind it overlaps once
-// (its penetration may go below 0 in that step) and runs the owner's callbacks with the counts
-// taken at its creation; it ages only while it has penetration, ends by age, penetration or a
+// (its penetration may go below 0 in that step), none that is invulnerable or being collected,
+// and runs the owner's callbacks with the counts taken at its creation (the critical ones for a
+// critical hit only); it ages only while it has penetration, ends by age, penetration or a
 // wall, fades over 12 steps and is destroyed; a shot that ignores collisions flies on outside
 // the room.
 
@@ -89,6 +90,39 @@ TEST_F(ProjectileParentTest, OnePenetrationHitsBothOverlappingJellyfishInOneStep
   Step(shot);
   EXPECT_EQ(Get(first, v_life), 7) << "an ending shot hits nothing";
   EXPECT_FALSE(bool(Var(shot, v_can_draw)));
+}
+
+TEST_F(ProjectileParentTest, OnlyHittableEntitiesAreHitAndOnlyCriticalHitsRunTheCriticalCallbacks) {
+  struct Row {
+    const char* state;
+    bool invulnerable, critical, callbacks_in_array;
+    bool hit;
+    int32_t critical_records;
+  };
+  const Row rows[] = {
+      {"move", false, true, true, true, 1},     {"move", false, false, true, true, 0},
+      {"move", false, true, false, true, 0},  // a list that is no array counts 0 and is no error
+      {"collect", false, true, true, false, 0}, {"collected", false, true, true, false, 0},
+      {"move", true, true, true, false, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "row " << (&row - rows));
+    SetPlayer(t_records, tsl::NewArray());
+    SetPlayer(v_when_hit, tsl::NewArray());
+    SetPlayer(v_when_kill, tsl::NewArray());
+    SetPlayer(v_when_critical,
+              row.callbacks_in_array ? tsl::NewArray({tsl::Method(KeepRecord, m_player)}) : Value(0));
+    world::CInstance* jellyfish = Target(game::assets::par_jellyfish_shallows, kJellyfishKind, 100, 100);
+    Set(jellyfish, v_state, Value(row.state));
+    Set(jellyfish, v_invulnerable, row.invulnerable);
+    world::CInstance* shot = Shot(100, 100);
+    Set(shot, v_is_critical, row.critical);
+    Step(shot);
+    EXPECT_EQ(Get(jellyfish, v_life), row.hit ? 7 : 10);
+    EXPECT_EQ(Records(), row.critical_records);
+    EXPECT_EQ(Get(shot, v_penetration), row.hit ? 0 : 1);
+    for (world::CInstance* done : {jellyfish, shot}) f_instance_destroy(Value(int(done->id)));
+  }
 }
 
 TEST_F(ProjectileParentTest, AnEntityAlreadyHitIsNeverHitAgain) {
