@@ -3,7 +3,8 @@
 // home in from anywhere and the others within their range, a time-based coin waits, brakes to a
 // stop and flies, a chest's coin turns toward the player at a capped speed, far coins in a crowd
 // are taken at once, a gone player takes every flying coin, and the pick-up squashes the coin and
-// credits its currency, with one pick-up sound for many coins taken at once.
+// credits its currency, with one pick-up sound for many coins taken at once; a flying coin's sound
+// rises in pitch each time it plays, one at a time, spaced by the shared throttle.
 
 #include <gtest/gtest.h>
 
@@ -286,9 +287,46 @@ class CollectableSoundTest : public CollectableTest {
   void SetUp() override {
     CollectableTest::SetUp();
     m_audio.emplace();
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_audio_is_playing, &t_audio_sound_get_pitch}).empty());
   }
   std::optional<SilentAudio> m_audio;
 };
+
+TEST_F(CollectableSoundTest, AFlyingCoinsSound_RisesInPitchEachTimeAndWaitsForTheSharedThrottle) {
+  PlayerAt(3000, 3000);  // far: the coins fly on
+  world::CInstance* coin = Coin(kScrap, 100, 100);
+  world::CInstance* other = Coin(kScrap, 100, 300);
+  for (world::CInstance* flying : {coin, other}) {
+    Set(flying, v_state, "target"_s);
+    Set(flying, v_delay_trail_sound, 8);  // its sound is due every step
+  }
+  std::vector<double> rises;
+  Value last;  // the flight sound playing
+  for (int play = 0; play < 22; ++play) {
+    tsl::global[v_collectable_move_delay_sound] = 0;
+    tsl::global[v_emitter_holders] = tsl::NewArray();
+    StepOcean({coin->id});
+    ASSERT_EQ(SoundsPlayed(), std::vector<double>{double(game::assets::snd_collectable_move)}) << play;
+    EXPECT_EQ(Global(v_collectable_move_delay_sound).Real(), 2) << "the throttle is set";
+    last = tsl::global[v_emitter_holders].Get().At(0)[v_audio];
+    EXPECT_NEAR(t_audio_sound_get_pitch(last).Real(), 0.65 + std::min(0.025 * play, 0.45), 0.05 + 1e-9);
+    rises.push_back(Of(coin, v_collectable_move_pitch_increase));
+  }
+  for (size_t i = 0; i < rises.size(); ++i)
+    EXPECT_NEAR(rises[i], std::min(0.025 * double(i + 1), 0.45), 1e-9);
+  // While the throttle runs no coin sounds, and the other coin's pitch has not risen.
+  tsl::global[v_emitter_holders] = tsl::NewArray();
+  StepOcean({coin->id, other->id});
+  EXPECT_TRUE(SoundsPlayed().empty());
+  EXPECT_EQ(Of(other, v_collectable_move_pitch_increase), 0);
+  // Then the other coin's own sound starts low, in place of the one before.
+  tsl::global[v_collectable_move_delay_sound] = 0;
+  StepOcean({other->id});
+  ASSERT_EQ(SoundsPlayed().size(), 1u);
+  EXPECT_EQ(Of(other, v_collectable_move_pitch_increase), 0.025);
+  EXPECT_TRUE(bool(t_audio_is_playing(tsl::global[v_emitter_holders].Get().At(0)[v_audio])));
+  EXPECT_FALSE(bool(t_audio_is_playing(last))) << "one flight sound at a time";
+}
 
 TEST_F(CollectableSoundTest, ManyCoinsCollectedInOneStep_SoundOnceAndEachCreditsAndSquashes) {
   struct Row {
