@@ -2,7 +2,8 @@
 // trigger is held, a pull let go half-way costing a full cooldown, the reload (gradual, taking
 // exactly what it loads from the player, nothing in the tutorial, finishing when the tool is no
 // longer selected, waiting while the player is dead or leaving), the no-ammunition feedback once
-// per press, and the tool's place around the player.
+// per press and only when nothing can be shot or reloaded, and the tool's place around the
+// player.
 
 #include <gtest/gtest.h>
 
@@ -231,6 +232,38 @@ TEST_F(ParToolTest, AnEmptyToolGivesItsFeedbackOncePerPress) {
   Frame();
   EXPECT_EQ(Player(v_shake_bubble_amount), 1) << "again after letting go";
   EXPECT_EQ(Tool(t_uses), 0);
+}
+
+TEST_F(ParToolTest, TheNoAmmunitionFeedback_ComesOnlyWhenNothingCanBeShotOrReloaded) {
+  struct Row {
+    double magazine, resource;
+    bool use, reload;
+    bool feedback;
+  };
+  const Row rows[] = {
+      {0, 0, true, false, true},    // a dry pull
+      {5, 0, false, true, true},    // a reload with nothing to reload from
+      {12, 0, false, true, false},  // a reload of a full magazine
+      {0, 5, true, false, false},   // the magazine can be refilled
+      {5, 0, true, false, false},   // rounds are left
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "row " << (&row - rows));
+    MakeTool(tsl::NewArray({"shot"_s}));
+    Frame();  // the magazine filled, nothing held: armed
+    SetTool(v_current_ammo_number, row.magazine);
+    tsl::Holder player{m_player};
+    player[v_bubbles] = row.resource;
+    player[v_shake_bubble_amount] = 0;
+    Input(v_use_bubble_gun, row.use);
+    Input(v_reload_tool, row.reload);
+    Frame();
+    EXPECT_EQ(Player(v_shake_bubble_amount), row.feedback ? 1 : 0);
+    Input(v_use_bubble_gun, false);
+    Input(v_reload_tool, false);
+    f_instance_destroy(Value(int(m_tool->id)));
+    m_holder = tsl::NewStruct({{v_ammo_amount_saved, -1}, {v_ammo_amount_max, -1}});
+  }
 }
 
 TEST_F(ParToolTest, TheToolOrbitsThePlayerBehindWhenAimingUpAndTurnsThePlayer) {
