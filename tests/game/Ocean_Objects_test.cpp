@@ -1,12 +1,13 @@
 // The ocean's objects as their Create events leave them: the twelve resource block variants under
-// their four kind parents, the debris a broken block throws (flying, braking, spinning and
-// fading on o_vfx's step), and the fifteen jellyfish species with their data and their
-// families' extras.
+// their four kind parents (and each kind's hit sounds through the shared cooldown), the debris a
+// broken block throws (flying, braking, spinning and fading on o_vfx's step), and the fifteen
+// jellyfish species with their data and their families' extras.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,46 @@ TEST_F(OceanObjectsTest, EveryBlockVariant_TakesItsSizeValuesAndItsKindsCurrency
       EXPECT_TRUE(t_is_method(Var(block, v_when_collect)));
       f_instance_destroy(Value(int(block->id)));
     }
+  }
+}
+
+TEST_F(OceanObjectsTest, AHitBlock_SoundsOneOfItsKindsThreeSoundsThroughTheSharedCooldown) {
+  namespace a = game::assets;
+  struct Row {
+    int32_t object;
+    int32_t first_sound;  // the first of the kind's three
+  };
+  const Row rows[] = {{a::o_crystal_block_01, a::snd_hit_crystal_1},
+                      {a::o_scrap_block_02, a::snd_hit_scrap_1},
+                      {a::o_mush_block_03, a::snd_hit_mushroom_1},
+                      {a::o_obsidian_block_01, a::snd_hit_obsidian_1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.object);
+    world::CInstance* block = Make(row.object);
+    world::CInstance* other = Make(row.object);
+    std::vector<double> sounds;
+    for (int hit = 0; hit < 12; ++hit) {
+      tsl::global[v_hurt_delay_sound] = 0;
+      tsl::global[v_emitter_holders] = tsl::NewArray();
+      Var(block, v_when_hurt_sound)(hit % 2 == 0);  // critical or not, the same three
+      Var(other, v_when_hurt_sound)(false);         // in the same step: silent
+      ASSERT_EQ(SoundsPlayed().size(), 1u);
+      sounds.push_back(SoundsPlayed()[0]);
+      EXPECT_EQ(Value(tsl::global[v_hurt_delay_sound]).Real(), 2);
+    }
+    for (double sound : sounds) {
+      EXPECT_GE(sound, row.first_sound);
+      EXPECT_LE(sound, row.first_sound + 2);
+    }
+    EXPECT_GT(std::set<double>(sounds.begin(), sounds.end()).size(), 1u) << "chosen at random";
+    // One step later the cooldown still holds; two steps later it has run out.
+    tsl::global[v_emitter_holders] = tsl::NewArray();
+    for (double left : {1.0, 0.0}) {
+      tsl::global[v_hurt_delay_sound] = left;
+      Var(block, v_when_hurt_sound)(false);
+    }
+    EXPECT_EQ(SoundsPlayed().size(), 1u);
+    for (world::CInstance* done : {block, other}) f_instance_destroy(Value(int(done->id)));
   }
 }
 
