@@ -3,8 +3,9 @@
 // the first within 20 pixels at once; no search for a dead player or without leave to attack,
 // though a started charge fires), charges and fires a bolt that sets a plasma shot on each
 // block it touches once; a starfish lands on its point (at once when told to travel
-// immediately), picks the nearest jellyfish that is no friend, charges at its fire rate and
-// shoots a bubble of the bubble gun with its own damage and look.
+// immediately), picks the nearest jellyfish that is no friend (while it may attack, whatever the
+// player's state), charges at its fire rate and shoots a bubble of the bubble gun with its own
+// damage and look.
 
 #include <gtest/gtest.h>
 
@@ -408,6 +409,29 @@ TEST_F(CompanionsTest, AJellyfish201PixelsAway_IsNotShotAndTheCounterHalves) {
   Set(starfish, v__yoffset, 0);
   StepOcean({starfish->id});
   EXPECT_EQ(State(starfish), "attack") << "200 away is in reach";
+}
+
+TEST_F(CompanionsTest, AStarfishSearches_OnlyWhileItMayAttackWhateverThePlayersState) {
+  struct Row {
+    bool can_attack;
+    const char* player_state;
+    bool attacks;
+  };
+  for (const Row& row : {Row{false, "swim", false}, Row{true, "dead", true}}) {
+    SCOPED_TRACE(row.player_state);
+    world::CInstance* starfish = Starfish(1000, 1000, true);
+    StepOcean({starfish->id});
+    Set(starfish, v_delay_start, 0);
+    Set(starfish, v_delay_attack, 120);
+    Set(starfish, v_can_attack, row.can_attack);
+    tsl::Holder{m_player}[v_state] = Value(row.player_state);
+    world::CInstance* jellyfish = Jellyfish(1000, 950);
+    StepOcean({starfish->id});
+    EXPECT_EQ(State(starfish) == "attack", row.attacks);
+    EXPECT_EQ(Of(starfish, v_delay_attack), row.attacks ? -12 : 120) << "its counter runs only while it may";
+    for (world::CInstance* done : {starfish, jellyfish}) f_instance_destroy(Value(int(done->id)));
+    tsl::Holder{m_player}[v_state] = "swim"_s;
+  }
 }
 
 TEST_F(CompanionsTest, WhilePaused_ACompanionKeepsEveryValue) {
