@@ -268,6 +268,40 @@ TEST_F(EntityParentsTest, Arrival_LastsItsTimeThenStartsWithAPopAndOneSoundCount
   EXPECT_TRUE(bool(tsl::Holder{quick}[v_entity_has_started]));
 }
 
+TEST_F(EntityParentsTest, Arrival_TakesItsFullTimeOverTheBonusAndSoundsOnlyWhenFreeAndNotSimulated) {
+  struct Row {
+    double arrival_speed;
+    int start_step;  // the step that starts it
+    bool simulating;
+    double countdown;  // the shared arrival sound countdown before the start
+    bool sounds;
+  };
+  const Row rows[] = {
+      {0, 1401, false, 0, true},   // 1400 steps of arrival
+      {1, 701, false, 0, true},    // half as long
+      {0.5, 935, false, 0, true},  // 933.3: started once delay_start is 934
+      {0, 1401, true, 0, false},   // no sound while the dive fast-forwards
+      {0, 1401, false, 1, false},  // nor while another arrival's sound holds
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "row " << (&row - rows));
+    tsl::global[v_entity_arrival_speed] = row.arrival_speed;
+    tsl::global[v_is_simulating] = row.simulating;
+    world::CInstance* entity = Entity(game::assets::par_ocean_entity, 2);
+    EXPECT_EQ(Get(entity, v_timer_start), 1400);
+    int step = 0;
+    while (!bool(tsl::Holder{entity}[v_entity_has_started]) && step < 2000) {
+      if (step == row.start_step - 1) tsl::global[v_entity_arrive_delay_sound] = row.countdown;
+      Step(entity);
+      ++step;
+    }
+    EXPECT_EQ(step, row.start_step);
+    EXPECT_EQ(Global(v_entity_arrive_delay_sound).Real(), row.sounds ? 2 : row.countdown);
+    EXPECT_EQ(Get(entity, v_delay_white), 12) << "the start's flash all the same";
+    f_instance_destroy(Value(double(entity->id)));
+  }
+}
+
 TEST_F(EntityParentsTest, HealthBar_TrailsTheLifeAndShowsAfterAHurt) {
   world::CInstance* entity = Entity(game::assets::par_ocean_entity, 2);
   EXPECT_EQ(Get(entity, v_bar_xoffset), 0) << "the level's bars read both offsets from the start";
