@@ -45,12 +45,18 @@ inline constinit tsl::Function t_layer_exists{"layer_exists"};
 inline constinit tsl::Function t_part_system_create{"part_system_create"};
 inline constinit tsl::Function t_part_system_exists{"part_system_exists"};
 inline constinit tsl::Function t_random_set_seed{"random_set_seed"};
+inline constinit tsl::Function t_shader_get_sampler_index{"shader_get_sampler_index"};
+inline constinit tsl::Function t_shader_reset{"shader_reset"};
+inline constinit tsl::Function t_shader_set{"shader_set"};
 inline constinit tsl::Function t_sprite_add_from_surface{"sprite_add_from_surface"};
+inline constinit tsl::Function t_sprite_create_from_surface{"sprite_create_from_surface"};
 inline constinit tsl::Function t_sprite_get_width{"sprite_get_width"};
 inline constinit tsl::Function t_surface_create{"surface_create"};
 inline constinit tsl::Function t_surface_exists{"surface_exists"};
+inline constinit tsl::Function t_surface_getpixel_ext{"surface_getpixel_ext"};
 inline constinit tsl::Function t_surface_reset_target{"surface_reset_target"};
 inline constinit tsl::Function t_surface_set_target{"surface_set_target"};
+inline constinit tsl::Function t_texture_set_stage{"texture_set_stage"};
 inline constinit tsl::Function t_variable_global_get{"variable_global_get"};
 
 // A test's own variable: how often a callback ran on its instance.

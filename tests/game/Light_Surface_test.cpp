@@ -20,8 +20,6 @@ using namespace game::testing_support;
 using tsl::Value;
 
 inline constinit tsl::Function t_surface_get_width{"surface_get_width"};
-inline constinit tsl::Function t_surface_getpixel_ext{"surface_getpixel_ext"};
-inline constinit tsl::Function t_sprite_create_from_surface{"sprite_create_from_surface"};
 
 constexpr int32_t kGreen = 0x00FF00;
 constexpr int32_t kLightSize = 8;

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
-#include "runner/graphics/Shader_Native.h"
 #include "runner/sprite/Sprite.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Builtin_Names.h"
@@ -26,14 +25,9 @@ using namespace game::testing_support;
 using tsl::Value;
 
 inline constinit tsl::Function t_variable_struct_exists{"variable_struct_exists"};
-inline constinit tsl::Function t_sprite_create_from_surface{"sprite_create_from_surface"};
 inline constinit tsl::Function t_sprite_assign{"sprite_assign"};
 inline constinit tsl::Function t_sprite_get_texture{"sprite_get_texture"};
-inline constinit tsl::Function t_shader_set{"shader_set"};
-inline constinit tsl::Function t_shader_reset{"shader_reset"};
 inline constinit tsl::Function t_shader_current{"shader_current"};
-inline constinit tsl::Function t_shader_get_sampler_index{"shader_get_sampler_index"};
-inline constinit tsl::Function t_texture_set_stage{"texture_set_stage"};
 
 class OceanTablesTest : public GameTest {
  protected:
@@ -353,64 +347,67 @@ TEST_F(JellyfishTablesTest, TheMagmaExplosions_AreDrawnAtHalfTheirRanges) {
   EXPECT_EQ(t_sprite_get_width(Global(v_magma_jellyfish_explosion_sprite_03)).Real(), 152);
 }
 
-// The rarity shading on the demo's own jellyfish shaders, with the two ramps as pictures of their
-// own: which shader is current, the ramp's strength it was given, and the texture bound to its
-// ramp sampler.
+// The rarity shading on the demo's own jellyfish shaders, with the two ramps as pictures of one
+// colour each: which shader is current, the texture bound to its ramp sampler, and what a white
+// picture drawn through the ramp shader becomes (the ramp's colour at full strength, white at 0).
 class JellyfishShaderTest : public JellyfishTablesTest {
  protected:
   void SetUp() override {
     JellyfishTablesTest::SetUp();
-    ASSERT_TRUE(tsl::ResolveNames({}, {&t_surface_create, &t_surface_set_target, &t_surface_reset_target,
-                                       &t_draw_clear, &t_sprite_create_from_surface, &t_sprite_assign,
-                                       &t_sprite_get_texture, &t_shader_set, &t_shader_reset,
-                                       &t_shader_current, &t_shader_get_sampler_index, &t_texture_set_stage})
+    ASSERT_TRUE(tsl::ResolveNames(
+                    {}, {&t_surface_create, &t_surface_set_target, &t_surface_reset_target, &t_draw_clear,
+                         &t_draw_clear_alpha, &t_sprite_create_from_surface, &t_sprite_assign,
+                         &t_sprite_get_texture, &t_shader_set, &t_shader_reset, &t_shader_current,
+                         &t_shader_get_sampler_index, &t_texture_set_stage, &t_surface_getpixel_ext})
                     .empty());
     m_shader_bytes = LoadDataFileShaders(test_paths::kDemoData);
     for (const int32_t shader : {game::assets::sh_jellyfish_ramp, game::assets::sh_jellyfish})
       ASSERT_GE(t_shader_get_sampler_index(shader, "u_color_ramp_texture").Real(), 0) << shader;
-    // Each ramp a picture of its own colour.
-    const std::pair<int32_t, int32_t> ramps[] = {{game::assets::s_jellyfish_ramp_golden, 0x00ccff},
-                                                 {game::assets::s_jellyfish_ramp_silver, 0xc0c0c0}};
-    for (const auto& [sprite, colour] : ramps) {
-      const Value surface = t_surface_create(8, 1);
-      t_surface_set_target(surface);
-      t_draw_clear(colour);
-      t_surface_reset_target();
-      t_sprite_assign(sprite, t_sprite_create_from_surface(surface, 0, 0, 8, 1, false, false, 0, 0));
-    }
+    t_sprite_assign(game::assets::s_jellyfish_ramp_golden, Picture(kGolden));
+    t_sprite_assign(game::assets::s_jellyfish_ramp_silver, Picture(kSilver));
+    m_white = Picture(kWhite);
+    m_canvas = t_surface_create(8, 1);
   }
   void TearDown() override {
     t_shader_reset();
     JellyfishTablesTest::TearDown();
   }
+  static constexpr int32_t kGolden = 0x00ccff, kSilver = 0xc0c0c0, kWhite = 0xffffff;
+  // A new sprite of 8 x 1 pixels all of one colour.
+  static Value Picture(int32_t p_colour) {
+    const Value surface = t_surface_create(8, 1);
+    t_surface_set_target(surface);
+    t_draw_clear(p_colour);
+    t_surface_reset_target();
+    return t_sprite_create_from_surface(surface, 0, 0, 8, 1, false, false, 0, 0);
+  }
   static graphics::Graphics& Gfx() { return *graphics::Graphics::Get(); }
-  // The ramp strength the current shader holds.
-  static double Intensity() {
-    const graphics::NativeShader* native = Gfx().shaders.AppliedNative();
-    EXPECT_NE(native, nullptr);
-    if (native == nullptr) return -1;
-    const graphics::NativeShader::Uniform* uniform =
-        native->GetUniform(native->FindUniform("u_color_ramp_intensity"));
-    EXPECT_NE(uniform, nullptr);
-    if (uniform == nullptr) return -1;
-    float value = -1;
-    std::memcpy(&value, native->Buffer(uniform->buffer).shadow.data() + uniform->offset, sizeof(value));
-    return value;
+  static int32_t RampStage(int32_t p_shader) {
+    return t_shader_get_sampler_index(p_shader, "u_color_ramp_texture").Int();
   }
-  // The texture bound to the ramp sampler of p_shader.
-  static const graphics::GPUTexture* Ramp(int32_t p_shader) {
-    return Gfx().textures.StageTexture(t_shader_get_sampler_index(p_shader, "u_color_ramp_texture").Int());
-  }
-  // The texture binding frame 0 of p_sprite gives the ramp sampler of p_shader.
+  // The texture that binding frame 0 of p_sprite puts on the ramp sampler of p_shader.
   static const graphics::GPUTexture* TextureOf(int32_t p_sprite, int32_t p_shader) {
-    const int32_t stage = t_shader_get_sampler_index(p_shader, "u_color_ramp_texture").Int();
-    const graphics::GPUTexture* before = Gfx().textures.StageTexture(stage);
+    const int32_t stage = RampStage(p_shader);
+    graphics::GPUTexture* before = Gfx().textures.StageTexture(stage);
     t_texture_set_stage(stage, t_sprite_get_texture(p_sprite, 0));
     const graphics::GPUTexture* bound = Gfx().textures.StageTexture(stage);
-    Gfx().textures.SetTextureStage(stage, const_cast<graphics::GPUTexture*>(before));
+    Gfx().textures.SetTextureStage(stage, before);
     return bound;
   }
+  // The canvas, cleared to black, as the target of what follows.
+  void BeginCanvas() {
+    t_surface_set_target(m_canvas);
+    t_draw_clear_alpha(0, 1);
+  }
+  // The white picture drawn on the canvas through the shading as it stands.
+  void DrawWhite() { f_draw_sprite_ext(m_white, 0, 0, 0, 1, 1, 0, kWhite, 1); }
+  // The canvas's colour (0xBBGGRR), its target ended.
+  uint32_t EndCanvas() {
+    t_surface_reset_target();
+    return uint32_t(t_surface_getpixel_ext(m_canvas, 4, 0).Real()) & 0xffffff;
+  }
   std::vector<uint8_t> m_shader_bytes;
+  Value m_white, m_canvas;
 };
 
 TEST_F(JellyfishShaderTest, SilverAndGoldenGetTheirRampAtFullStrengthAndTheOthersNone) {
@@ -418,19 +415,19 @@ TEST_F(JellyfishShaderTest, SilverAndGoldenGetTheirRampAtFullStrengthAndTheOther
   struct Row {
     Value type;
     bool set_shader;  // false: the caller has set the body shader
-    double intensity;
-    int32_t ramp;  // the ramp sprite bound; -1 for none
+    int32_t ramp;     // the ramp sprite bound; -1 for none
+    int32_t drawn;    // the white picture through the ramp shader
   };
   // Rainbow (3) and anything that is no rarity get no ramp: their look is their drawers'.
   const Row rows[] = {
-      {0, true, 0, -1},
-      {1, true, 1, s_jellyfish_ramp_silver},
-      {2, true, 1, s_jellyfish_ramp_golden},
-      {3, true, 0, -1},
-      {Value(), true, 0, -1},
-      {1, false, 1, s_jellyfish_ramp_silver},
-      {2, false, 1, s_jellyfish_ramp_golden},
-      {0, false, 0, -1},
+      {0, true, -1, kWhite},
+      {1, true, s_jellyfish_ramp_silver, kSilver},
+      {2, true, s_jellyfish_ramp_golden, kGolden},
+      {3, true, -1, kWhite},
+      {Value(), true, -1, kWhite},
+      {1, false, s_jellyfish_ramp_silver, -1},
+      {2, false, s_jellyfish_ramp_golden, -1},
+      {0, false, -1, -1},
   };
   const graphics::GPUTexture* silver = TextureOf(s_jellyfish_ramp_silver, sh_jellyfish_ramp);
   const graphics::GPUTexture* golden = TextureOf(s_jellyfish_ramp_golden, sh_jellyfish_ramp);
@@ -440,23 +437,26 @@ TEST_F(JellyfishShaderTest, SilverAndGoldenGetTheirRampAtFullStrengthAndTheOther
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "row " << (&row - rows));
     const int32_t shader = row.set_shader ? sh_jellyfish_ramp : sh_jellyfish;
-    t_shader_reset();
+    BeginCanvas();
     if (!row.set_shader) t_shader_set(sh_jellyfish);
     // A texture already on the ramp's stage stays there unless a ramp replaces it.
     const graphics::GPUTexture* earlier = row.ramp == s_jellyfish_ramp_silver ? golden : silver;
-    Gfx().textures.SetTextureStage(t_shader_get_sampler_index(shader, "u_color_ramp_texture").Int(),
-                                   const_cast<graphics::GPUTexture*>(earlier));
+    Gfx().textures.SetTextureStage(RampStage(shader), const_cast<graphics::GPUTexture*>(earlier));
     if (row.set_shader)
       Run(tsl_Script_jellyfish_set_shader, row.type);
     else
       Run(tsl_Script_jellyfish_set_shader, row.type, false);
     EXPECT_EQ(t_shader_current().Real(), shader);
-    EXPECT_EQ(Intensity(), row.intensity);
     const graphics::GPUTexture* expected = row.ramp == s_jellyfish_ramp_silver   ? silver
                                            : row.ramp == s_jellyfish_ramp_golden ? golden
                                                                                  : earlier;
-    EXPECT_EQ(Ramp(shader), expected);
+    EXPECT_EQ(Gfx().textures.StageTexture(RampStage(shader)), expected);
+    if (row.drawn >= 0) DrawWhite();
     Run(tsl_Script_jellyfish_reset_shader);
+    const uint32_t drawn = EndCanvas();
+    if (row.drawn >= 0) {
+      EXPECT_EQ(drawn, uint32_t(row.drawn)) << std::hex << "drawn 0x" << drawn;
+    }
     EXPECT_EQ(t_shader_current().Real(), -1);
   }
 }
