@@ -89,7 +89,7 @@ class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> 
   // The input manager's state this step: the keys held.
   struct Held {
     bool left = false, right = false, up = false, down = false, jump = false, jump_pressed = false,
-         open_inventory = false, interact = false, open_skilltree = false;
+         open_inventory = false, interact = false, open_skilltree = false, crouch = false;
   };
   void Keys(const Held& p_held) {
     tsl::Holder input(m_input);
@@ -100,7 +100,7 @@ class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> 
     input[v_down] = int(p_held.down);
     input[v_jump] = p_held.jump;
     input[v_jump_pressed] = p_held.jump_pressed;
-    input[v_crouch] = false;
+    input[v_crouch] = p_held.crouch;
     input[v_open_inventory] = p_held.open_inventory;
     input[v_interact] = p_held.interact;
     input[v_open_skilltree] = p_held.open_skilltree;

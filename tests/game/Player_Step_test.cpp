@@ -166,6 +166,50 @@ TEST_F(PlayerStepTest, OnTheIslandThePlayerWalksStopsAtOnceAndFacesItsWay) {
   EXPECT_EQ(Get(v_x), x);
 }
 
+// On the island a crouch held while standing on the floor crouches and stays; letting go stands
+// the player up in the same step with a squash, and walking leaves the crouch at once.
+TEST_F(PlayerStepTest, ACrouchHeldStandingCrouchesAndLettingGoStandsUpInTheSameStep) {
+  MakePlayer(0);
+  Frame();
+  Keys({.crouch = true});
+  Frame();
+  EXPECT_EQ(State(), "crouch");
+  Frame();
+  EXPECT_EQ(State(), "crouch") << "held, the crouch stays";
+  Keys({});
+  Frame();
+  EXPECT_EQ(State(), "idle");
+  EXPECT_DOUBLE_EQ(Get(v_springyscale), 1.2) << "standing up squashes";
+  Keys({.crouch = true});
+  Frame();
+  ASSERT_EQ(State(), "crouch");
+  Keys({.right = true, .crouch = true});
+  Frame();
+  EXPECT_EQ(State(), "move") << "walking leaves the crouch";
+}
+
+// A tired player neither crouches nor jumps, walks at 40 % of its speed, and is rested after
+// walking timer_tired + 1 steps.
+TEST_F(PlayerStepTest, ATiredPlayerWalksSlowlyWithoutJumpingOrCrouchingUntilItHasWalkedItOff) {
+  MakePlayer(0);
+  Frame();
+  Set(v_is_tired, true);
+  Set(v_timer_tired, 3);
+  Keys({.jump_pressed = true, .crouch = true});
+  Frame();
+  EXPECT_EQ(State(), "idle");
+  EXPECT_EQ(Get(v_yspeed), 0) << "no jump";
+  Keys({.right = true});
+  for (int step = 1; step <= 4; ++step) {
+    Frame();
+    EXPECT_EQ(State(), "move");
+    EXPECT_EQ(bool(tsl::Holder{m_player}[v_is_tired]), step < 4) << "step " << step;
+    if (step < 4) {
+      EXPECT_DOUBLE_EQ(Get(v_vel), 0.8) << "the tired speed, 0.4 of 2";
+    }
+  }
+}
+
 TEST_F(PlayerStepTest, AJumpRisesFallsAndLandsBackOnTheFloorWithItsJumpRestored) {
   MakePlayer(0);
   Frame();
