@@ -182,6 +182,61 @@ TEST_F(SkillNodesTest, WholeFamiliesReachTheirTotals) {
         "o_skill_bubble_tank_10"},
        v_bubbles_max,
        36 + 780},
+      {{"o_skill_bubble_damage_01", "o_skill_bubble_damage_02", "o_skill_bubble_damage_03",
+        "o_skill_bubble_damage_04", "o_skill_bubble_damage_05", "o_skill_bubble_damage_06",
+        "o_skill_bubble_damage_07", "o_skill_bubble_damage_08", "o_skill_bubble_damage_10"},
+       v_total_bonus_bubble_damage,
+       12623.49},
+      {{"o_skill_bubble_critical_chance_01", "o_skill_bubble_critical_chance_02",
+        "o_skill_bubble_critical_chance_10"},
+       v_total_bonus_bubble_critical_chance,
+       100},
+      {{"o_skill_bubble_critical_damage_01", "o_skill_bubble_critical_damage_02",
+        "o_skill_bubble_critical_damage_03"},
+       v_total_bonus_bubble_critical_damage,
+       1 + 27},
+      {{"o_skill_bubble_firerate_01", "o_skill_bubble_firerate_02", "o_skill_bubble_firerate_03"},
+       v_total_bonus_bubble_fire_rate,
+       2.5},
+      {{"o_skill_bubble_reload_01", "o_skill_bubble_reload_02", "o_skill_bubble_ultra_reload"},
+       v_total_bonus_bubble_reload_speed,
+       12},
+      {{"o_skill_bubble_speed_01", "o_skill_bubble_speed_02"}, v_total_bonus_bubble_projectile_speed, 2},
+      {{"o_skill_bubble_size_01", "o_skill_bubble_size_02", "o_skill_bubble_size_10"},
+       v_total_bonus_bubble_projectile_size,
+       2.5},
+      {{"o_skill_bubble_duration_01"}, v_total_bonus_bubble_life_time, 1},
+      {{"o_skill_bubble_doppel_01", "o_skill_bubble_doppel_02", "o_skill_bubble_doppel_03"},
+       v_total_bonus_doppel_bubble_chance,
+       150},
+      {{"o_skill_bubble_penetration_01", "o_skill_bubble_penetration_02"},
+       v_total_bonus_bubble_penetration,
+       3.5},
+      {{"o_skill_chain_bubble"}, v_total_bonus_chain_bubble_chance, 20},
+      {{"o_skill_chain_bubble_number"}, v_multbubble_number, 2 + 1},
+      {{"o_skill_friendly_bubble_damage_01", "o_skill_friendly_bubble_damage_02",
+        "o_skill_friendly_bubble_damage_10"},
+       v_total_bonus_friendly_bubble_damage,
+       140},
+      {{"o_skill_plasma_capacity_01", "o_skill_plasma_capacity_02", "o_skill_plasma_capacity_03",
+        "o_skill_plasma_capacity_04"},
+       v_total_bonus_plasma_ammo,
+       30 + 80},
+      {{"o_skill_plasma_damage_01", "o_skill_plasma_damage_02", "o_skill_plasma_damage_03",
+        "o_skill_plasma_damage_04", "o_skill_plasma_damage_05", "o_skill_plasma_damage_06",
+        "o_skill_plasma_damage_07", "o_skill_plasma_damage_08", "o_skill_plasma_damage_10"},
+       v_total_bonus_plasma_damage,
+       15021.49},
+      {{"o_skill_plasma_chain_damage_01", "o_skill_plasma_chain_damage_02", "o_skill_plasma_chain_damage_03",
+        "o_skill_plasma_chain_damage_04"},
+       v_total_bonus_plasma_chain_damage,
+       430},
+      {{"o_skill_plasma_chain_number_01", "o_skill_plasma_chain_number_02", "o_skill_plasma_chain_number_03"},
+       v_total_bonus_plasma_chain_number,
+       6},
+      {{"o_skill_plasma_explosion_damage_01", "o_skill_plasma_explosion_damage_02"},
+       v_total_bonus_plasma_explosion_damage,
+       400},
       {{"o_skill_bubble_first_strike_01", "o_skill_bubble_first_strike_02"},
        v_total_bonus_bubble_first_strike,
        10},
@@ -273,6 +328,38 @@ TEST_F(SkillNodesTest, TheRangeNodesOnlyEverGrowTheExplosionUntilTheBaseNodeIsMa
   EXPECT_EQ(Value(tsl::global[v_plasma_explosion_range]).Real(), 128) << "not lowered";
   f_instance_create_depth(0, 0, 0, assets::o_skill_plasma_explosion_chance_01);
   EXPECT_EQ(Value(tsl::global[v_plasma_explosion_range]).Real(), 80) << "a new base node sets it back";
+  tsl::global[v_plasma_explosion_range] = -1;
+  BuyAll({"o_skill_plasma_explosion_size"});
+  Rebuild();
+  EXPECT_EQ(Value(tsl::global[v_plasma_explosion_range]).Real(), 128) << "raised from the start value -1";
+}
+
+// What a flag holds after rebuilds with its node bought and then dropped: most are reset by every
+// rebuild, the homing flag is kept for the player's life once set.
+TEST_F(SkillNodesTest, TheFlagsFollowTheRebuildOrKeepTheirValue) {
+  MakeNodes();
+  const struct {
+    const char* node;
+    const tsl::Variable& flag;
+    bool unbought, bought, dropped;
+  } cases[] = {
+      {"o_skill_mult_reload", v_mult_reload, true, true, true},
+      {"o_skill_double_plasma", v_double_laser, false, true, false},
+      {"o_skill_plasma_chain_further_damage", v_plasma_chain_further_damage, false, true, false},
+      {"o_skill_homing_bubbles", v_homing_bubbles, false, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.node);
+    Buy({});
+    Rebuild();
+    EXPECT_EQ(bool(Stat(c.flag)), c.unbought);
+    BuyAll({c.node});
+    Rebuild();
+    EXPECT_EQ(bool(Stat(c.flag)), c.bought);
+    Buy({});
+    Rebuild();
+    EXPECT_EQ(bool(Stat(c.flag)), c.dropped);
+  }
 }
 
 TEST_F(SkillNodesTest, TheDescriptionsWriteTheirStyles) {
@@ -350,6 +437,30 @@ TEST_F(SkillNodesTest, TheDescriptionsWriteTheirStyles) {
       {"o_skill_cellphone", 0, "\"\""},
       {"o_skill_cellphone", 2, "undefined"},
       {"o_skill_bubble_capacity_01", 2, "undefined"},
+      {"o_skill_bubble_tank_10", -1, "\"612\""},
+      {"o_skill_bubble_tank_10", 0, "\"36\""},
+      {"o_skill_bubble_critical_damage_01", 0, "\"100%\""},
+      {"o_skill_bubble_critical_damage_03", -1, "\"1,000%\""},
+      {"o_skill_bubble_critical_chance_10", -1, "\"50%\""},
+      {"o_skill_bubble_ultra_reload", -1, "\"1,000%\""},
+      {"o_skill_bubble_size_10", -1, "\"100%\""},
+      {"o_skill_bubble_doppel_02", -1, "\"20%\""},
+      {"o_skill_bubble_penetration_02", -1, "\"60%\""},
+      {"o_skill_homing_bubbles", 1, "\"\""},
+      {"o_skill_chain_bubble_number", -1, "\"1\""},
+      {"o_skill_chain_bubble_number", 1, "\"3\""},
+      {"o_skill_chain_bubble", 1, "\"4%\""},
+      {"o_skill_friendly_bubble_chance_02", -1, "\"6%\""},
+      {"o_skill_friendly_bubble_damage_10", -1, "\"8,000%\""},
+      {"o_skill_double_plasma", 2, "\"\""},
+      {"o_skill_plasma_capacity_01", 0, "\"30\""},
+      {"o_skill_plasma_damage_10", -1, "\"999,999%\""},
+      {"o_skill_plasma_damage_oxygen", 0, "\"0.00%\""},
+      {"o_skill_plasma_chain_damage_02", -1, "\"14,000%\""},
+      {"o_skill_plasma_chain_number_01", 1, "\"1\""},
+      {"o_skill_plasma_charge_02", -1, "\"40%\""},
+      {"o_skill_plasma_explosion_damage_01", -1, "\"2,500%\""},
+      {"o_skill_plasma_explosion_chance_02", -1, "\"20%\""},
       {"o_skill_bubble_smite", -1.000001, "[\"0.5\",\"50.0%\"]"},
   };
   for (const auto& c : cases) {
