@@ -1,8 +1,10 @@
 // The pause menu in process: each page holds its buttons in the page table's order (the option
 // pages ending with Back, the controls page only the remapping panel); the back input resumes on
-// the root page and goes up a page deeper down; resuming starts the next pause afresh at the root
-// page, drops the menu's buttons at once and, once faded out, lets the game go (0.6 while a
-// hit-stop holds).
+// the root page and goes up a page deeper down (the cursor back where it stood, the settings
+// saved), while a page asked for going forward starts at its top; a page's buttons enter one
+// after another and stack in one column; resuming starts the next pause afresh at the root page,
+// drops the menu's buttons at once and, once faded out, lets the game go (0.6 while a hit-stop
+// holds).
 
 #include <gtest/gtest.h>
 
@@ -151,6 +153,59 @@ TEST_F(PauseMenuTest, TheColumnsHeightLeavesNoGapAfterItsLastButton) {
   const double gap = buttons.At(0)[v_sep].Get().Real();
   EXPECT_GT(heights, 0);
   EXPECT_EQ(Menu(v_buttons_total_height).Real(), heights + gap * (buttons.Length() - 1));
+}
+
+TEST_F(PauseMenuTest, GoingBackRestoresTheCursorSavesTheSettingsAndAForwardPageStartsAtTheTop) {
+  Open({0, 2});
+  tsl::global[v_pause_menu][v_last_ypos] = tsl::NewArray({3});
+  std::vector<Value> old_buttons;
+  for (int32_t i = 0; i < Menu(v_buttons).Length(); ++i) old_buttons.push_back(Menu(v_buttons).At(i)[v_id]);
+  tsl::global[v_volume_music] = 0.25;
+  Step(true);
+  EXPECT_EQ(Menu(v_current_page).Real(), 0);
+  EXPECT_EQ(Canonical(Global(v_pause_menu)), R"({"last_xpos":[],"last_ypos":[],"pages":[0]})");
+  EXPECT_EQ(Global(v_menu_pos)[v_xpos].Get().Real(), 0);
+  EXPECT_EQ(Global(v_menu_pos)[v_ypos].Get().Real(), 3) << "the row the sub-page was entered from";
+  for (const Value& button : old_buttons)
+    EXPECT_TRUE(!bool(f_instance_exists(button)) || bool(button[v_destroy]))
+        << "the old page's buttons leave";
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"resume_button", "options_button", "exit_button"}));
+  Step();  // the settings' write completes
+  EXPECT_NE(SavedFile("Settings.json").find("0.25"), std::string::npos) << "the page left saved the settings";
+  tsl::global[v_menu_pos][v_ypos] = 2;
+  m_menu_id[v_page] = 2;  // a page asked for directly: forward, not back
+  Step();
+  EXPECT_EQ(Menu(v_current_page).Real(), 2);
+  EXPECT_EQ(Global(v_menu_pos)[v_ypos].Get().Real(), 0);
+}
+
+// The root page's column, at scale 2 on a 720-pixel-high interface: button k is hidden until its
+// (3k + 2)-th step; the buttons stack from the middle up by half the column's height, each the
+// height of those above it and a scaled gap lower, and slide in to the scaled left border.
+TEST_F(PauseMenuTest, TheButtonsEnterInTurnAndStackInOneCentredColumn) {
+  tsl::global[v_ui_scale] = 2;
+  tsl::global[v_ui_height] = 720;
+  Open({0});
+  const Value buttons = Menu(v_buttons);
+  ASSERT_EQ(buttons.Length(), 3);
+  for (int steps = 1; steps <= 8; ++steps) {
+    for (int32_t k = 0; k < 3; ++k) {
+      const bool entered = steps >= 3 * k + 2;
+      EXPECT_EQ(bool(buttons.At(k)[v_available]), entered)
+          << "button " << k << " after " << steps << " steps";
+      EXPECT_EQ(buttons.At(k)[v_delay_start].Get().Real() == -1, entered);
+    }
+    Step();
+  }
+  for (int i = 0; i < 80; ++i) Step();
+  const double total = Menu(v_buttons_total_height).Real();
+  double y = 720 / 2.0 - total / 2;
+  for (int32_t k = 0; k < 3; ++k) {
+    const Value button = buttons.At(k);
+    EXPECT_DOUBLE_EQ(button[v_ygui].Get().Real(), y) << k;
+    EXPECT_NEAR(button[v_xgui].Get().Real(), 20 * 2, 1e-6) << k;
+    y += button[v_button_height].Get().Real() + button[v_sep].Get().Real() * 2;
+  }
 }
 
 TEST_F(PauseMenuTest, TheBackInputGoesUpAPageAndResumesOnTheRootPage) {

@@ -2,7 +2,8 @@
 // nodes and arrows into all_skills (links, dependents, depths, positions, unlock states), and the
 // upgrade station's state and methods (its holders and restored selection, can_interact, opening
 // with the staggered reveal, selection, cascades, the springs eased off their rest and left at it,
-// the purchase of a level and the prestige level).
+// the screen's close inputs, the purchase streak's pitch and the prestige header, the purchase of
+// a level and the prestige level).
 
 #include <bit>
 #include <cstdint>
@@ -363,6 +364,87 @@ TEST_F(SkillTreeTest, TheStep_EasesTheScreenOpenAndClosesItOnTheBackInput) {
   StepStation(station, 5);
   EXPECT_EQ(Var(station, v_lerp_ui).Real(), lerp_ui) << "paused, nothing moves";
   tsl::global[v_pause] = false;
+}
+
+// The open screen's close inputs: with keyboard and mouse (state 0) the back or the interact
+// input, with a gamepad (state 1) only the back one, and neither while a cutscene plays. A close
+// uses up the inputs that later readers of the step would see.
+TEST_F(SkillTreeTest, TheStep_ClosesOnTheActiveDevicesInputsAndNeverDuringACutscene) {
+  BuildTree();
+  world::CInstance* station = Station();
+  const struct {
+    const char* what;
+    int state;
+    bool back, interact, cutscene, closes;
+  } cases[] = {
+      {"keys, interact", 0, false, true, false, true},
+      {"keys, back", 0, true, false, false, true},
+      {"pad, interact", 1, false, true, false, false},
+      {"pad, back", 1, true, false, false, true},
+      {"keys, in a cutscene", 0, true, true, true, false},
+      {"pad, in a cutscene", 1, true, false, true, false},
+  };
+  tsl::Holder input{m_input};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Call(station, v_open_ui);
+    StepStation(station, 3);
+    input[v_state] = c.state;
+    input[v_ui_back] = c.back;
+    input[v_interact] = c.interact;
+    input[v_jump] = true;
+    input[v_jump_pressed] = true;
+    input[v_pause] = true;
+    tsl::global[v_in_cutscene] = c.cutscene;
+    StepStation(station);
+    EXPECT_EQ(!bool(Global(v_skill_tree_ui)), c.closes);
+    for (const tsl::Variable* used : {&v_jump, &v_jump_pressed, &v_pause})
+      EXPECT_EQ(!bool(Input(*used)), c.closes) << used->Name();
+    if (c.closes) {
+      EXPECT_FALSE(bool(Input(v_interact)));
+    }
+    tsl::global[v_in_cutscene] = false;
+    input[v_ui_back] = false;
+    input[v_interact] = false;
+    Call(station, v_close_ui);
+  }
+}
+
+// The purchase streak's pitch falls back in the step whose counter was 0 or less before it
+// counted; the prestige header hides once a cutscene has held the open screen more than 30 steps
+// (from prestige level 2 on), and comes back when the screen is opened again.
+TEST_F(SkillTreeTest, TheStep_EndsThePitchStreakAndHidesTheHeaderInALongCutscene) {
+  BuildTree();
+  world::CInstance* station = Station();
+  tsl::Holder self{station};
+  Call(station, v_open_ui);
+  self[v_delay_pitch_increase] = 1;
+  self[v_pitch_increase] = 0.3;
+  self[v_pitch_popin] = 0.2;
+  StepStation(station);
+  EXPECT_EQ(Num(self[v_pitch_increase]), 0.3) << "its counter was 1";
+  EXPECT_EQ(Num(self[v_pitch_popin]), 0.2);
+  StepStation(station);
+  EXPECT_EQ(Num(self[v_pitch_increase]), 0);
+  EXPECT_EQ(Num(self[v_pitch_popin]), 0);
+  for (const int level : {1, 2}) {
+    SCOPED_TRACE(level);
+    tsl::global[v_prestige_level] = level;
+    Call(station, v_open_ui);
+    StepStation(station, 20);
+    tsl::global[v_in_cutscene] = true;
+    StepStation(station, 30);
+    const double shown = Num(self[v_prestige_lerp]);
+    EXPECT_GT(shown, 0.99) << "30 steps of cutscene keep it";
+    StepStation(station);
+    const double target = level <= 1 ? 1 : 0;
+    EXPECT_DOUBLE_EQ(Num(self[v_prestige_lerp]), shown + (target - shown) * 0.3);
+    tsl::global[v_in_cutscene] = false;
+    Call(station, v_open_ui);
+    const double before = Num(self[v_prestige_lerp]);
+    StepStation(station);
+    EXPECT_DOUBLE_EQ(Num(self[v_prestige_lerp]), before + (1 - before) * 0.3) << "opened again";
+  }
 }
 
 TEST_F(SkillTreeTest, Buying_PaysWhenTheCurrencyAllowsAndIsRefusedOtherwise) {

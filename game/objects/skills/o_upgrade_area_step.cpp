@@ -4,12 +4,12 @@
 // that pops nodes in and schedules their reachable dependents, springs (left alone at rest,
 // where easing would give them back unchanged), the level display, the max-level line highlight
 // down the tree and the max-level cascade up it, the next price and whether it is affordable,
-// the light sweep and the affordability stream), the interactable parent's step runs, and the
-// screen eases open or closed; the close input closes it and is used up. Its coverage is
-// published in skill_tree_disable_draw and skill_tree_ui_lerp.
+// the light sweep, the sparkles of rare nodes and the affordability stream), the interactable
+// parent's step runs, and the screen eases open or closed; the close input closes it and is used
+// up. Its coverage is published in skill_tree_disable_draw and skill_tree_ui_lerp.
 //
-// Not built yet: the station's own animation in the room (springs, idle frames, antenna), the
-// screen's rainbow and bubble particles, and the sparkles around rare nodes.
+// The station's life as a sprite in the room is in o_upgrade_area_room, the screen's rainbow and
+// bubble particles in o_upgrade_area_bursts; this step runs them in their places.
 
 #include <cstdint>
 
