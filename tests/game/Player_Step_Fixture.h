@@ -83,7 +83,7 @@ class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> 
     for (int32_t i = 0; i < names.Length(); ++i) f_variable_struct_set(sprites, names.At(i), m_body);
     self[v_mask_index] = m_body;
     self[v_sprite_index] = m_body;
-    // The guns' own code is not in the game yet: the dive is tested without tool instances.
+    // The dive runs without tool instances; a test that needs them spawns its own.
     self[v_create_tools] = false;
   }
   // The input manager's state this step: the keys held.
