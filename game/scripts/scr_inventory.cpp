@@ -30,6 +30,8 @@ constexpr double kRevealSquash = 1.4;
 constexpr int32_t kRevealFlash = 24;
 constexpr double kTickPitchSpread = 0.1;
 constexpr double kPanelOpen = 0.95;
+// The steps between the entries of slots the step adds.
+constexpr int32_t kSlotInDelay = 4;
 
 Value InventorySlots(const Value& p_inventory) {
   return p_inventory[v_slots];
@@ -407,7 +409,8 @@ TSL_SCRIPT_IN(game::inventory, set_inventory_load) {
 }
 
 // inventory_step(inventory, slot_number, slot_capacity, is_player = false): the sizes the owner
-// has now (the slots growing with the number, never shrinking), then each slot in use: its burst
+// has now (the slots growing with the number, never shrinking; each added slot in the state
+// "slot_in" with an entry delay of 4, 8, 12, ... steps), then each slot in use: its burst
 // forgotten once ended, its springs and eases, its flashes, its numbers lowered to the real count
 // at once and, after the slot's delay, raised to what it is to show with a pop (and the tick for
 // the player's own, which waits while the player's panel is closed).
@@ -415,8 +418,14 @@ TSL_SCRIPT_IN(game::inventory, inventory_step, inventory, slot_number, slot_capa
   const bool player = !is_player.IsUndefined() && bool(is_player);
   inventory[v_slot_number] = slot_number;
   inventory[v_slot_capacity] = slot_capacity;
-  for (int32_t n = f_array_length(InventorySlots(inventory)).Int(); n < slot_number; ++n)
-    f_array_push(InventorySlots(inventory), inventory_slot_create());
+  // New slots enter one after another, each kSlotInDelay steps after the one before.
+  const int32_t had = f_array_length(InventorySlots(inventory)).Int();
+  for (int32_t n = had; n < slot_number; ++n) {
+    const Value slot = inventory_slot_create();
+    slot[v_state] = "slot_in"_s;
+    slot[v_delay_in] = kSlotInDelay * (n - had + 1);
+    f_array_push(InventorySlots(inventory), slot);
+  }
   Value side = 0;
   // A player whose side panel has not been set up yet counts as having it closed.
   for (int32_t i = 0; i < f_instance_number(par_player); ++i) {

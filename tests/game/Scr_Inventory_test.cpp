@@ -2,7 +2,7 @@
 // adding (matching stacks first, then empty slots, never past the capacity), moving a slot into
 // another inventory, picking the slot that gives next, removing, the sort by species and rarity,
 // the saved form written with the progress and read back, and the step that grows the slots and
-// reveals their counts.
+// reveals their counts, the added slots entering one after another.
 
 #include <gtest/gtest.h>
 
@@ -289,6 +289,36 @@ TEST_F(InventoryTest, TheStepGrowsTheSlotsAndLowersAtOnceButRaisesAfterTheDelayW
   EXPECT_EQ(slot[v_xscl].Get().Real(), 1.4) << "the picture pops";
   EXPECT_EQ(slot[v_delay_white].Get().Real(), 24);
   EXPECT_EQ(slot[v_delay_number_white].Get().Real(), 0) << "the number flashes only in the player's own";
+}
+
+// Each growth adds its slots entering one after another; the slots it had keep their state.
+TEST_F(InventoryTest, TheSlotsAStepAddsEnterFourStepsApart) {
+  const Value inventory = Make("entering", 1, 4);
+  const struct {
+    int slots;
+    std::vector<double> delays;  // of every slot of the array after the step; -1 for no entry
+  } cases[] = {
+      {3, {-1, 4, 8}},
+      {3, {-1, 4, 8}},
+      {2, {-1, 4, 8}},
+      {6, {-1, 4, 8, 4, 8, 12}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slots);
+    Run(tsl_Script_inventory_step, inventory, c.slots, 4);
+    ASSERT_EQ(Value(inventory[v_slots]).Length(), int(c.delays.size()));
+    for (size_t i = 0; i < c.delays.size(); ++i) {
+      const Value slot = Slot(inventory, int(i));
+      if (c.delays[i] < 0) {
+        EXPECT_TRUE(Value(t_variable_struct_get(slot, "state"_s)).IsUndefined()) << i << " was there before";
+        continue;
+      }
+      EXPECT_EQ(slot[v_state].Get().Text(), "slot_in") << i;
+      EXPECT_EQ(slot[v_delay_in].Get().Real(), c.delays[i]) << i;
+    }
+  }
+  EXPECT_TRUE(Value(t_variable_struct_get(Global(v_inventory_slot_template), "state"_s)).IsUndefined())
+      << "the template stays as it was";
 }
 
 TEST_F(InventoryTest, ThePlayersRevealWaitsForItsPanelAndAnEmptySlotBouncesIn) {
