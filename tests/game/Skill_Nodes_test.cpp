@@ -80,6 +80,23 @@ class SkillNodesTest : public GameTestOn<world::testing_support::CollisionTest> 
   Value Describe(const char* p_name, const Value& p_mode) {
     return m_skills.at(p_name)[v_get_variables_information](Player(), p_mode);
   }
+  using Levels = std::vector<std::pair<const char*, double>>;
+  // A node's text in one mode with only the given levels bought.
+  struct DescribedCase {
+    Levels bought;
+    const char* node;
+    double mode;
+    const char* text;  // a JSON text, or undefined
+  };
+  void ExpectDescriptions(std::initializer_list<DescribedCase> p_cases) {
+    for (const DescribedCase& c : p_cases) {
+      Buy(c.bought);
+      Rebuild();
+      const Value text = Describe(c.node, c.mode);
+      EXPECT_EQ(text.IsUndefined() ? std::string("undefined") : Json(text), c.text)
+          << c.node << " " << c.mode;
+    }
+  }
 
   world::CInstance* m_player = nullptr;
   std::map<std::string, Value> m_skills;
@@ -489,15 +506,9 @@ TEST_F(SkillNodesTest, BiodiversityCountsOnlyInItsOwnBiomeButAlwaysKeepsItsShare
 // The economy and station texts of the tree screen, each with the levels bought before it.
 TEST_F(SkillNodesTest, TheEconomyDescriptionsShowTheirBalance) {
   MakeNodes();
-  using Levels = std::vector<std::pair<const char*, double>>;
   const Levels scrap_whole = {{"o_skill_scrap_value", 10}, {"o_skill_scrap_value_rare", 1}};
   const Levels crystal_whole = {{"o_skill_crystal_value", 10}, {"o_skill_crystal_value_rare", 1}};
-  const struct {
-    Levels bought;
-    const char* node;
-    double mode;
-    const char* text;  // a JSON text, or undefined
-  } cases[] = {
+  ExpectDescriptions({
       {{}, "o_skill_jellyfish_value_01", 0, "\"0%\""},
       {{{"o_skill_jellyfish_value_01", 3}}, "o_skill_jellyfish_value_01", 0, "\"60%\""},
       {{{"o_skill_jellyfish_value_01", 3}}, "o_skill_jellyfish_value_01", 1, "\"80%\""},
@@ -594,16 +605,108 @@ TEST_F(SkillNodesTest, TheEconomyDescriptionsShowTheirBalance) {
       {{}, "o_skill_faster_output_10", -1, "\"1,500%\""},
       {{}, "o_skill_faster_output_10", 2, "undefined"},
       {{}, "o_skill_flask_final", 2, "\"\""},
-  };
-  for (const auto& c : cases) {
-    Buy(c.bought);
-    Rebuild();
-    const Value text = Describe(c.node, c.mode);
-    EXPECT_EQ(text.IsUndefined() ? std::string("undefined") : Json(text), c.text) << c.node << " " << c.mode;
-  }
+  });
   EXPECT_EQ(Json(m_skills.at("o_skill_flask_final")[v_get_variables_information](Player())), "\"\"");
   EXPECT_TRUE(
       m_skills.at("o_skill_alchemy_station_speed_01")[v_get_variables_information](Player()).IsUndefined());
+}
+
+// The plasma, oxygen, movement, inventory and companion texts of the tree screen, each with the
+// levels bought before it: the current and next values read the player's whole total.
+TEST_F(SkillNodesTest, TheDiverAndPlasmaDescriptionsReadTheWholeTotal) {
+  MakeNodes();
+  tsl::global[v_oxygen_jellyfish_permanent_increase] = 3000;
+  const Levels fire_rate = {{"o_skill_plasma_firerate_01", 3}, {"o_skill_plasma_firerate_02", 1}};
+  const Levels lightning = {{"o_skill_plasma_lightning_chance_01", 4},
+                            {"o_skill_plasma_lightning_chance_02", 1},
+                            {"o_skill_plasma_lightning_damage_01", 5},
+                            {"o_skill_plasma_lightning_damage_02", 2}};
+  const Levels range = {{"o_skill_plasma_range_01", 1}, {"o_skill_plasma_range_02", 1}};
+  const Levels movement = {
+      {"o_skill_movement_speed_01", 4}, {"o_skill_movement_speed_02", 3}, {"o_skill_movement_speed_10", 1}};
+  const Levels pickup = {{"o_skill_pickup_range_01", 1},
+                         {"o_skill_pickup_range_02", 1},
+                         {"o_skill_pickup_range_03", 1},
+                         {"o_skill_pickup_range_10", 1}};
+  const Levels robot_rate = {
+      {"o_skill_robot_firerate_01", 1}, {"o_skill_robot_firerate_02", 1}, {"o_skill_robot_firerate_03", 1}};
+  const Levels capacity = {{"o_skill_slot_capacity_", 1},   {"o_skill_slot_capacity_01", 1},
+                           {"o_skill_slot_capacity_02", 1}, {"o_skill_slot_capacity_03", 1},
+                           {"o_skill_slot_capacity_04", 1}, {"o_skill_slot_capacity_05", 1}};
+  ExpectDescriptions({
+      {fire_rate, "o_skill_plasma_firerate_01", 0, "\"45%\""},
+      {fire_rate, "o_skill_plasma_firerate_03", 0, "\"45%\""},
+      {fire_rate, "o_skill_plasma_firerate_02", 1, "\"60%\""},
+      {{}, "o_skill_plasma_ultra_charge", -1, "\"700%\""},
+      {{}, "o_skill_plasma_reload_01", 0, "\"0%\""},
+      {lightning, "o_skill_plasma_lightning_chance_01", 0, "\"50%\""},
+      {lightning, "o_skill_plasma_lightning_damage_02", 0, "\"1,000%\""},
+      {{{"o_skill_plasma_lightning_range", 1}}, "o_skill_plasma_lightning_range", 1, "\"300%\""},
+      {{{"o_skill_plasma_overheat_damage_01", 2}}, "o_skill_plasma_overheat_damage_02", 0, "\"0.2\""},
+      {{{"o_skill_plasma_overheat_damage_01", 2}}, "o_skill_plasma_overheat_damage_01", 1, "\"0.3\""},
+      {{{"o_skill_plasma_overheat_damage_01", 2}}, "o_skill_plasma_overheat_damage_02", 1, "\"0.7\""},
+      {{}, "o_skill_plasma_overheat_speed", -1, "\"20%\""},
+      {range, "o_skill_plasma_range_03", 0, "\"75%\""},
+      {range, "o_skill_plasma_range_04", 1, "\"200%\""},
+      {{}, "o_skill_plasma_tank_01", 0, "\"30\""},
+      {{{"o_skill_plasma_tank_01", 1}}, "o_skill_plasma_tank_01", 1, "\"90\""},
+      {{{"o_skill_plasma_tool", 1}}, "o_skill_plasma_tool", 2, "\"\""},
+      {{}, "o_skill_oxygen_tank_01", 1, "\"110\""},
+      {{}, "o_skill_oxygen_tank_extra_01", 0, "\"0%\""},
+      {{{"o_skill_oxygen_catch_01", 5}}, "o_skill_oxygen_catch_02", 0, "\"400\""},
+      {{{"o_skill_oxygen_catch_01", 5}}, "o_skill_oxygen_catch_02", 1, "\"1,400\""},
+      {{{"o_skill_oxygen_regen_speed_01", 1}}, "o_skill_oxygen_regen_speed_01", 1, "\"50%\""},
+      {{{"o_skill_deep_breath", 3}}, "o_skill_deep_breath", 0, "\"30%\""},
+      {{{"o_skill_jellyfish_oxygen", 1}}, "o_skill_jellyfish_oxygen", -1, "[\"250\",\"3,000\"]"},
+      {{{"o_skill_jellyfish_oxygen", 1}}, "o_skill_jellyfish_oxygen", 1, "\"500\""},
+      {{}, "o_skill_resource_oxygen", 1, "\"500\""},
+      {movement, "o_skill_movement_speed_02", 0, "\"150%\""},
+      {{{"o_skill_movement_speed_01", 3}}, "o_skill_movement_speed_01", 0, "\"15%\""},
+      {pickup, "o_skill_pickup_range_01", 0, "\"10,149%\""},
+      {{}, "o_skill_shock_frequency", -1, "\"500%\""},
+      {{{"o_skill_shock_resistance_01", 1}, {"o_skill_shock_resistance_10", 1}},
+       "o_skill_shock_resistance_01",
+       0,
+       "\"100,140%\""},
+      {{}, "o_skill_player_slots_01", 1, "\"2\""},
+      {{{"o_skill_player_slots_01", 1}}, "o_skill_player_slots_01", 1, "\"3\""},
+      {{}, "o_skill_player_slot_capacity_01", 1, "\"6\""},
+      {capacity, "o_skill_slot_capacity_03", 0, "\"103\""},
+      {{}, "o_skill_storage_slots_01", 0, "\"4\""},
+      {{{"o_skill_storage_auto_output", 1}}, "o_skill_storage_auto_output", 0, "\"\""},
+      {{{"o_skill_robot_damage_01", 6}}, "o_skill_robot_damage_01", 0, "\"210%\""},
+      {robot_rate, "o_skill_robot_firerate_02", 0, "\"1,100%\""},
+      {robot_rate, "o_skill_robot_firerate_03", 0, "\"1100%\""},
+      {{{"o_skill_robot_number_01", 2}}, "o_skill_robot_number_01", 1, "\"3\""},
+      {{}, "o_skill_robot_lightning_01", -1, "\"\""},
+      {{{"o_skill_starfish_damage_01", 2}, {"o_skill_starfish_damage_02", 2}},
+       "o_skill_starfish_damage_01",
+       0,
+       "\"17,000%\""},
+      {{{"o_skill_starfish_firerate_01", 3}, {"o_skill_starfish_firerate_02", 3}},
+       "o_skill_starfish_firerate_02",
+       0,
+       "\"285%\""},
+      {{{"o_skill_starfish_number_01", 2}, {"o_skill_starfish_number_02", 1}},
+       "o_skill_starfish_number_02",
+       1,
+       "\"4\""},
+      {{}, "o_skill_starfish_number_01", 2, "undefined"},
+  });
+  // A mode that is no number (a text that reads as none) describes nothing; a node without a
+  // number still answers "".
+  const struct {
+    const char* node;
+    const char* text;
+  } text_modes[] = {{"o_skill_plasma_range_01", "undefined"},
+                    {"o_skill_oxygen_tank_01", "undefined"},
+                    {"o_skill_robot_damage_01", "undefined"},
+                    {"o_skill_plasma_tool", "\"\""},
+                    {"o_skill_storage_auto_output", "\"\""}};
+  for (const auto& c : text_modes) {
+    const Value text = Describe(c.node, "now"_s);
+    EXPECT_EQ(text.IsUndefined() ? std::string("undefined") : Json(text), c.text) << c.node;
+  }
 }
 
 TEST_F(SkillNodesTest, TheTransmutatorAndSubmarineNodesSetTheirValues) {
