@@ -1,7 +1,9 @@
 // The upgrade station's effects around the skill tree, in-process over the fixture's tree: the
 // particle bursts of a purchase (ordinary and at the node's maximum), a crumb's fall and end, the
 // rainbow sparks, the sparkles of a selected rare node and the bar's bubbles spawned by the Step,
-// and the station's life as a sprite in the room (idle frame holds and the antenna).
+// the max-level highlight handed down the lines and the max-level cascade climbing to the root,
+// an affordable node's particle stream, and the station's life as a sprite in the room (idle
+// frame holds and the antenna).
 
 #include "tests/game/Skill_Tree_Fixture.h"
 
@@ -22,6 +24,19 @@ class UpgradeAreaEffectsTest : public SkillTreeTest {
     Call(station, v_open_ui);
     StepStation(station, 60);
     return station;
+  }
+  // The tree with the root (0) and a (1) at their maximum when the station is made, every pop,
+  // spring and first highlight played out.
+  world::CInstance* SettledStation() {
+    BuildTree();
+    Skill(0)[v_level] = 1;
+    Skill(1)[v_level] = 2;
+    world::CInstance* station = Station();
+    StepStation(station, 100);
+    return station;
+  }
+  static double Angle(world::CInstance* p_station, int32_t p_index) {
+    return Num(Holder(p_station, p_index)[v_spring_angle]);
   }
 };
 
@@ -116,6 +131,86 @@ TEST_F(UpgradeAreaEffectsTest, ASelectedRareNode_SparklesThreeStepsInARow) {
   StepStation(station, 5);
   EXPECT_EQ(Num(a[v_buy_particles_n]) - before, 3);
   EXPECT_EQ(Num(a[v_delay_sparkle_particle]), 60 - 48);
+}
+
+// Nodes at their maximum when the station is made light their lines silently; a bought root
+// (its countdown at 0, 16 on its timer) sounds in the next step and hands 20 to its dependents,
+// of which a, at its maximum, sounds 20 steps later and hands 4 on to b.
+TEST_F(UpgradeAreaEffectsTest, TheMaxLevelHighlight_RunsDownTheLinesStepByStep) {
+  world::CInstance* station = SettledStation();
+  const bool lit[] = {true, true, false, false};
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(bool(Holder(station, i)[v_is_line_on_max]), lit[i]) << i;
+  for (int32_t i = 0; i < 4; ++i) Holder(station, i)[v_is_line_on_max] = false;
+  const Value root = Holder(station, 0), a = Holder(station, 1), b = Holder(station, 2);
+  root[v_delay_line_max] = 0;
+  root[v_timer_line_max] = 16;
+  StepStation(station);
+  EXPECT_TRUE(bool(root[v_is_line_on_max]));
+  EXPECT_EQ(Angle(station, 0), -40);
+  EXPECT_EQ(Num(root[v_spring_xscl]), 1.4);
+  EXPECT_EQ(Num(a[v_delay_line_max]), 19) << "handed 20, counted once in the same step";
+  EXPECT_EQ(Num(b[v_delay_line_max]), 19);
+  StepStation(station, 19);
+  EXPECT_FALSE(bool(a[v_is_line_on_max]));
+  EXPECT_EQ(Angle(station, 1), 0);
+  StepStation(station);
+  EXPECT_TRUE(bool(a[v_is_line_on_max]));
+  EXPECT_EQ(Angle(station, 1), -40);
+  EXPECT_EQ(Num(b[v_delay_line_max]), 3) << "handed 4 plus a's timer of 0";
+  EXPECT_FALSE(bool(b[v_is_line_on_max])) << "below its maximum";
+}
+
+// The last level of a bought: a sounds 4 steps later and asks its unlocked prerequisite, the
+// root, which comes earlier in the holders and so sounds 4 steps after that; the root has no
+// prerequisite and the cascade ends.
+TEST_F(UpgradeAreaEffectsTest, TheMaxLevelCascade_ClimbsToTheRootAndEnds) {
+  world::CInstance* station = SettledStation();
+  Holder(station, 1)[v_delay_cascade_max] = -1;
+  StepStation(station, 3);
+  EXPECT_EQ(Angle(station, 1), 0);
+  StepStation(station);
+  EXPECT_EQ(Angle(station, 1), -40);
+  EXPECT_EQ(Num(Holder(station, 1)[v_spring_xscl]), 1.4);
+  EXPECT_EQ(Num(Holder(station, 0)[v_delay_cascade_max]), -1);
+  StepStation(station, 3);
+  EXPECT_EQ(Angle(station, 0), 0);
+  StepStation(station);
+  EXPECT_EQ(Angle(station, 0), -40);
+  StepStation(station, 10);
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(Num(Holder(station, i)[v_delay_cascade_max]), 0) << i;
+}
+
+// a's stream (10 shells for its next level): on while affordable; when the shells run short the
+// emitter stops and the system goes 60 steps later; shells back before then reuse the old system,
+// still clearing, and a new stream starts in the step after it has gone.
+TEST_F(UpgradeAreaEffectsTest, TheAffordabilityStream_StartsClearsAndIsDestroyedLater) {
+  BuildTree();
+  Skill(0)[v_level] = 1;
+  world::CInstance* station = Station();
+  const Value a = Holder(station, 1);
+  const auto state = [&] { return Str(a[v_stream_particle_state]); };
+  tsl::global[v_shell_coins] = 15;
+  StepStation(station);
+  ASSERT_EQ(state(), "on");
+  const Value first = a[v_stream_particle];
+  EXPECT_TRUE(bool(f_part_system_exists(first)));
+  EXPECT_EQ(Num(a[v_stream_particle_delay]), 60);
+  tsl::global[v_shell_coins] = 0;
+  StepStation(station);
+  EXPECT_EQ(state(), "clear");
+  StepStation(station, 9);
+  tsl::global[v_shell_coins] = 15;
+  StepStation(station, 50);
+  EXPECT_EQ(state(), "clear") << "affordable again, the old system is kept";
+  EXPECT_EQ(Num(a[v_stream_particle]), Num(first));
+  EXPECT_TRUE(bool(f_part_system_exists(first)));
+  StepStation(station);
+  EXPECT_EQ(state(), "") << "gone in the 61st step since it was cleared";
+  EXPECT_EQ(Num(a[v_stream_particle]), -1);
+  EXPECT_FALSE(bool(f_part_system_exists(first)));
+  StepStation(station);
+  EXPECT_EQ(state(), "on");
+  EXPECT_TRUE(bool(f_part_system_exists(a[v_stream_particle])));
 }
 
 TEST_F(UpgradeAreaEffectsTest, TheStationInTheRoom_HoldsAFrameAndPlaysItsAntenna) {
