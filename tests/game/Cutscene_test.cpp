@@ -288,8 +288,8 @@ class FirstSleepSoundsTest : public CutsceneTest {
   std::optional<SilentAudio> m_audio;
 };
 
-// The ending cuts off what the stations keep playing: the alchemy station's working loop and
-// finishing sounds and the transmutator's working sound.
+// The ending cuts off what the hub's machines keep playing: the alchemy station's working loop
+// and finishing sounds, the transmutator's working sound and the storage crate's hum.
 TEST_F(FirstSleepSoundsTest, TheFirstSleep_CutsTheStationsSoundsOffAsItBegins) {
   const struct {
     const char* name;
@@ -297,7 +297,8 @@ TEST_F(FirstSleepSoundsTest, TheFirstSleep_CutsTheStationsSoundsOffAsItBegins) {
   } sounds[] = {{"alchemy working", assets::snd_alchemy_working},
                 {"alchemy finishing", assets::snd_alchemy_finish_01},
                 {"alchemy finishing, second", assets::snd_alchemy_finish_02},
-                {"transmutator working", assets::snd_transmutator_working}};
+                {"transmutator working", assets::snd_transmutator_working},
+                {"storage crate working", assets::snd_storage_working}};
   for (const auto& s : sounds) {
     play_sound(s.sound);
     ASSERT_TRUE(bool(t_audio_is_playing(s.sound))) << s.name;

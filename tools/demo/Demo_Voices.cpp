@@ -161,7 +161,6 @@ constexpr Voice kVoices[] = {
     {"snd_player_snore",              1.2,   90,   70,   kSine,     0.3, 1,    0.08, 1, 1,    0,   0.8, 0.35},
     {"snd_plant_rustle_",             0.25,  3000, 3000, kSine,     0,   1,    0.85, 1, 1,    3,   35,  0.25},
     {"snd_ocean_ambience",            0,     60,   60,   kSine,     0.2, 1,    0.04, 1, 1,    0,   0.5, 0.3},
-    {"snd_scene_loop",                0,     220,  220,  kTriangle, 0.6, 0.6,  0.05, 1, 1,    0,   0.7, 0.3},
 };
 // clang-format on
 

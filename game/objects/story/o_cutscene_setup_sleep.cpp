@@ -49,7 +49,7 @@ void Sleep(tsl::Holder& self) {
   using namespace setup_sleep;
   if (IsFirstSleep()) {
     global[v_is_on_final_cutscene] = true;
-    for (const int32_t sound : {snd_scene_loop, snd_transmutator_working, snd_alchemy_finish_01,
+    for (const int32_t sound : {snd_storage_working, snd_transmutator_working, snd_alchemy_finish_01,
                                 snd_alchemy_working, snd_alchemy_finish_02})
       f_audio_stop_sound(sound);
     global[v_letterbox_goal] = 1;
