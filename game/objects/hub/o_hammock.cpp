@@ -17,11 +17,8 @@ namespace game::hammock {
 
 constexpr double kRange = 64;
 constexpr int32_t kColours = 3;
-constexpr int32_t kSoundPriority = 2;
-constexpr int32_t kRepairFlash = 48;
 // The flash's steps to one full white.
 constexpr double kFlashSteps = 12;
-constexpr double kRepairSquash = 1.4;
 
 // A colour from the bag (none from an empty bag); an emptied bag is refilled with the other two
 // colours in ascending order.
@@ -116,11 +113,7 @@ TSL_SCRIPT_IN(game::hammock, anon_40_1793_40_tsl_Object_o_hammock_Create_0) {
 // hammock_repair(): whole again, with its sound, a white flash, a squash, debris and a new colour.
 TSL_SCRIPT_IN(game::hammock, anon_40_1950_40_tsl_Object_o_hammock_Create_0) {
   self[v_state] = "idle"_s;
-  play_sound(snd_safe_upgrade, kSoundPriority);
-  self[v_delay_white] = kRepairFlash;
-  self[v_springxscale] = kRepairSquash;
-  self[v_springyscale] = 1 / self[v_springxscale];
-  game::hub::ScatterRepairDebris(self[v_x], self[v_y], s_menu_logo_particle_big, s_safe_debris_01);
+  game::hub::RepairShow(self, s_menu_logo_particle_big, s_safe_debris_01);
   DrawColourFromBag();
   self[v_set_sprites]();
 }

@@ -98,12 +98,9 @@ void Navigate(tsl::Holder& self, const Value& s, const Value& i, Grid& r_grid) {
   const Value limit =
       self[v_reveal_state] == "block"_s ? self[v_depths_to_start_revealing] : self[v_biome_slots_n];
   const Value clamped = f_clamp(self[v_biome_slot_selected_index], 0, limit - 1);
-  if (clamped != self[v_biome_slot_selected_index] && self[v_biome_slot_selected] != -1) {
-    // The highlighted slot lies beyond the pad's reach (one chosen in a game whose reveal had
-    // played): it lets go, so that the pass's hand-over highlights the clamped one instead.
-    self[v_biome_slot_selected][v_is_selected] = false;
-    self[v_biome_slot_selected] = -1;
-  }
+  // A highlighted slot beyond the pad's reach (one chosen in a game whose reveal had played) lets
+  // go, so that the pass's hand-over highlights the clamped one instead.
+  if (clamped != self[v_biome_slot_selected_index]) self[v_select_biome_slot](-1, false);
   self[v_biome_slot_selected_index] = clamped;
   if (r_grid.nav_done || i != self[v_biome_slot_selected_index]) return;
   r_grid.target_index = self[v_biome_slot_selected_index];
