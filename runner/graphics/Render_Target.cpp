@@ -237,6 +237,7 @@ void RenderTargets::DrawClearQuad(uint32_t p_colour, float p_depth) {
 void RenderTargets::AfterMatrixChange() {
   m_matrices.matrix[kMatrixWorldViewProjection] =
       m_matrices.matrix[kMatrixWorldView] * m_matrices.matrix[kMatrixProjection];
+  m_graphics.shaders.UploadMatrices();
   m_graphics.states.MarkDirty(kDirtyMatrices);
   m_graphics.frustum_dirty = true;
 }

@@ -210,13 +210,18 @@ NativeShader* ShaderTable::AppliedNative() const {
 
 // ---- Built-in uniforms --------------------------------------------------------------------
 
-void ShaderTable::UploadBuiltinUniforms() {
-  const ShaderRecord& shader = *m_applied;
-  auto handle = [&](ShaderHandle p_which) { return shader.Handle(p_which); };
+void ShaderTable::UploadMatrices() {
+  if (m_applied == nullptr) return;
   const MatrixTable& table = m_graphics.targets.Matrices();
   float matrices[80];
   for (int i = 0; i < 5; ++i) std::memcpy(matrices + 16 * i, table.matrix[i].m.data(), 64);
-  Write(handle(ShaderHandle::Matrices), matrices, sizeof(matrices));
+  Write(m_applied->Handle(ShaderHandle::Matrices), matrices, sizeof(matrices));
+}
+
+void ShaderTable::UploadBuiltinUniforms() {
+  const ShaderRecord& shader = *m_applied;
+  auto handle = [&](ShaderHandle p_which) { return shader.Handle(p_which); };
+  UploadMatrices();
 
   const uint32_t* render = m_graphics.states.Shadow().render;
   const ScriptLightTable& lights = m_graphics.script_lights;

@@ -1,7 +1,7 @@
 #pragma once
 // The table of script shaders read from the "SHDR" chunk, the pending and applied shader that
 // drawing code and scripts switch, and the upload of the built-in `ts_*` uniforms whenever a
-// shader becomes current.
+// shader becomes current (and of `ts_Matrices` again whenever a matrix changes under it).
 //
 // "SHDR" payload (u32 words; offsets from the start of the game data file, 0 = absent): a count
 // n, then n record offsets (0 = empty slot). A record: name offset; type (bit 31 marks the
@@ -97,6 +97,10 @@ class ShaderTable {
   [[nodiscard]] int32_t BaseTextureStage() const { return m_base_stage; }
   // The device shader the batch draws with: the applied shader's, or null for the built-ins.
   [[nodiscard]] NativeShader* AppliedNative() const;
+  // Gives the current matrices to the applied shader's `ts_Matrices`; every change of a matrix
+  // (a target's projection, a camera's view, the world matrix) calls it, so that the shader set
+  // before the change draws with the matrices after it.
+  void UploadMatrices();
 
   // ---- Uniforms of the applied shader (handles from `GetUniformIndex`) ----------------------
   [[nodiscard]] int32_t GetUniformIndex(const ShaderRecord* p_shader, const std::string& p_name) const;

@@ -481,6 +481,72 @@ void main() {
   EXPECT_EQ(f.r.Pixel(4, 4), red) << "drawn over the view";
 }
 
+// The matrices a set shader draws with are the current ones at each draw, whatever was set
+// first: a 16 x 8 surface's own projection whether the shader or the target came first, the
+// frame's again once the target is reset under the shader, a world matrix or view set under it. The
+// shader inverts what it draws, so a red rectangle lands cyan only when the shader drew it.
+class ShaderMatrixTest : public testing_support::BuiltinCallTest {};
+
+TEST_F(ShaderMatrixTest, ASetShaderDrawsWithTheMatricesOfEachDraw) {
+  ShaderFixture f;
+  if (!f.r.Ready()) GTEST_SKIP() << "no GL device";
+  graphics::RegisterGraphicsBuiltins();
+  graphics::RegisterShaderBuiltins();
+  graphics::Register3DBuiltins();
+  ASSERT_TRUE(f.Load({InvertShader("sh_invert")}));
+  graphics::Graphics& g = *f.r.graphics;
+  const RValue surface = Call("surface_create", {Num(16), Num(8)});
+  const auto shader = [&] {
+    Call("shader_set", {Num(0)});
+    const float strength = 1.0f;
+    f.shaders().PrepareUniformWrite();
+    ASSERT_TRUE(
+        f.shaders().SetUniformF(f.shaders().GetUniformIndex(f.shaders().Get(0), "u_strength"), 1, &strength));
+  };
+  const auto target = [&] {
+    Call("surface_set_target", {surface});
+    Call("draw_clear", {Num(0xFF0000)});
+  };
+  const auto draw = [&] {
+    g.AddTexturedRect(g.textures.WhiteTexture(), 0, 0, 4, 4, 0, 0, 1, 1, 0xFF0000FF);
+    g.FlushBatch();
+  };
+  const auto reset = [&] { Call("surface_reset_target"); };
+  const auto world = [&](double p_x, double p_y) {
+    Call("matrix_set", {Num(2), Call("matrix_build", {Num(p_x), Num(p_y), Num(0), Num(0), Num(0), Num(0),
+                                                      Num(1), Num(1), Num(1)})});
+  };
+  const auto view = [&](float p_x, float p_y) { g.SetViewRectangle(p_x, p_y, 64, 32, 0); };
+  const uint32_t cyan = 0xFFFFFF00;
+  const struct {
+    const char* order;
+    std::function<void()> steps;
+    bool on_surface;
+    int32_t in_x, in_y, out_x, out_y;  // a pixel the rectangle covers, one it does not
+  } cases[] = {
+      {"shader then target", [&] { shader(), target(), draw(), reset(); }, true, 3, 3, 6, 6},
+      {"target then shader", [&] { target(), shader(), draw(), reset(); }, true, 3, 3, 6, 6},
+      {"target reset under the shader", [&] { target(), shader(), reset(), draw(); }, false, 3, 3, 6, 6},
+      {"world matrix set under the shader", [&] { shader(), world(8, 2), draw(), world(0, 0); }, false, 11, 5,
+       7, 5},
+      {"view moved under the shader", [&] { shader(), view(-8, -2), draw(), view(0, 0); }, false, 11, 5, 7,
+       5},
+  };
+  for (const auto& c : cases) {
+    Call("draw_clear", {Num(0)});
+    c.steps();
+    Call("shader_reset");
+    const auto pixel = [&](int32_t p_x, int32_t p_y) {
+      if (!c.on_surface) return f.r.Pixel(p_x, p_y);
+      return uint32_t(Real(Call("surface_getpixel_ext", {surface, Num(p_x), Num(p_y)})));
+    };
+    const uint32_t clear = c.on_surface ? 0xFFFF0000 : kShaderClear;
+    EXPECT_TRUE(gal_test::Near(pixel(c.in_x, c.in_y), cyan, 2))
+        << c.order << ": " << std::hex << pixel(c.in_x, c.in_y);
+    EXPECT_EQ(pixel(c.out_x, c.out_y), clear) << c.order;
+  }
+}
+
 TEST(ShaderTable, AMalformedChunkChangesNothing) {
   ShaderFixture f;
   if (!f.r.Ready()) GTEST_SKIP() << "no GL device";
