@@ -182,8 +182,9 @@ TSL_SCRIPT_IN(game::save, anon_40_1_40_tsl_Script_save_scr_load) {
           f_string("Game.json: the level of skill {0} is unusable; it stays"_s, skill[v_name]));
       continue;
     }
-    // A level below 0 (a damaged file) would price the node from before its first level.
-    skill[v_level] = f_max(0, f_min(saved, skill[v_level_max]));
+    // A level below 0 (a damaged file) would price the node from before its first level; a part
+    // of a level would give part of its bonus and leave the node short of its last level.
+    skill[v_level] = f_max(0, f_min(f_floor(saved), skill[v_level_max]));
     global[v_total_skill_levels_upgraded] += skill[v_level];
   }
   if (global[v_debug_cheats][v_ignore_tutorial]) global[v_is_tutorial_finished] = true;

@@ -166,16 +166,19 @@ TEST_F(GameFilesTest, LoadingProgress_FillsMissingMembersClampsSkillsAndCatchesU
   EXPECT_EQ(Global(v_async_type).Real(), -1.0);
 }
 
-// Every saved skill level loads within the node's levels, 0 to its last, and the count of levels
-// bought is the sum of what was loaded.
+// Every saved skill level loads as a whole number of the node's levels, 0 to its last (a part of
+// a level is dropped), and the count of levels bought is the sum of what was loaded.
 TEST_F(GameFilesTest, LoadingProgress_KeepsEachSkillLevelWithinItsLevels) {
   const struct {
     const char* name;
     const char* saved;
     double level_max, loaded;
   } cases[] = {
-      {"below", "-2", 3, 0}, {"none", "0", 3, 0},  {"some", "2", 3, 2},
-      {"all", "3", 3, 3},    {"above", "7", 3, 3}, {"one of one", "1", 1, 1},
+      {"below", "-2", 3, 0},         {"none", "0", 3, 0},
+      {"some", "2", 3, 2},           {"all", "3", 3, 3},
+      {"above", "7", 3, 3},          {"one of one", "1", 1, 1},
+      {"a part", "1.5", 3, 1},       {"a part of the one", "0.5", 1, 0},
+      {"a part above", "3.5", 3, 3},
   };
   std::string saved, skills;
   double bought = 0;
