@@ -185,6 +185,15 @@ void RenderTargets::ClearWithQuad(uint32_t p_colour, float p_depth, int32_t p_st
   const Matrix44 world = m_matrices.matrix[kMatrixWorld];
   const Matrix44 identity = Matrix44::Identity();
   SetViewProjection(&identity, &identity, &identity);
+  // The quad draws with the built-in shaders.
+  ShaderTable& shaders = m_graphics.shaders;
+  ShaderRecord* const applied = shaders.Applied();
+  ShaderRecord* const pending = shaders.Pending();
+  const bool script_shader = shaders.AppliedNative() != nullptr;
+  if (script_shader) {
+    shaders.SetPending(nullptr);
+    shaders.Apply();
+  }
   StateManager& states = m_graphics.states;
   states.SaveShadow();
   states.SetRenderState(kRsCullMode, 0);
@@ -220,6 +229,12 @@ void RenderTargets::ClearWithQuad(uint32_t p_colour, float p_depth, int32_t p_st
   }
   SetViewProjection(&world, &view, &projection);
   states.RestoreShadow();
+  // Last, so that the shader's built-in uniforms are the restored matrices and states.
+  if (script_shader) {
+    shaders.SetPending(applied);
+    shaders.Apply();
+    shaders.SetPending(pending);
+  }
 }
 
 void RenderTargets::DrawClearQuad(uint32_t p_colour, float p_depth) {

@@ -77,7 +77,8 @@ class RenderTargets {
                const GPUTexture* p_depth_from = nullptr, GPUTexture* p_depth_to = nullptr);
 
   // colour: alpha << 24 | blue << 16 | green << 8 | red. Flags kClearColour, kClearDepthBit,
-  // kClearStencilBit.
+  // kClearStencilBit. A viewport short of the target is cleared by a quad drawn with the
+  // built-in shaders, a script shader set being set again after it.
   void Clear(uint32_t p_colour, float p_depth, int32_t p_stencil, uint32_t p_flags);
   [[nodiscard]] uint32_t LastClearColour() const { return m_last_clear_colour; }
 

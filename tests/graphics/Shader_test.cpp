@@ -547,6 +547,32 @@ TEST_F(ShaderMatrixTest, ASetShaderDrawsWithTheMatricesOfEachDraw) {
   }
 }
 
+// A clear of part of the frame draws its quad with the built-in shaders even while a script
+// shader is set (here one that inverts), and the shader is set again after it.
+TEST(ShaderTable, AClearOfPartOfTheFrameIsNotDrawnThroughTheSetShader) {
+  ShaderFixture f;
+  if (!f.r.Ready()) GTEST_SKIP() << "no GL device";
+  ASSERT_TRUE(f.Load({InvertShader("sh_invert")}));
+  graphics::Graphics& g = *f.r.graphics;
+  const bool shader_set[] = {false, true};
+  for (const bool set : shader_set) {
+    if (set) {
+      f.shaders().Set(0);
+      const float strength = 1.0f;
+      EXPECT_TRUE(f.shaders().SetUniformF(f.shaders().GetUniformIndex(f.shaders().Get(0), "u_strength"), 1,
+                                          &strength));
+    }
+    g.SetViewport(0, 0, 32, 32);
+    g.targets.Clear(0xFF0000FF, 1.0f, 0, graphics::kClearColour);
+    g.SetViewport(0, 0, 64, 32);
+    EXPECT_EQ(f.r.Pixel(4, 4), 0xFF0000FFu) << "shader set " << set << ": " << std::hex << f.r.Pixel(4, 4);
+    EXPECT_EQ(f.r.Pixel(40, 4), kShaderClear) << "outside the viewport";
+    EXPECT_EQ(f.shaders().Applied(), set ? f.shaders().Get(0) : nullptr);
+    f.shaders().Reset();
+    g.targets.Clear(kShaderClear, 1.0f, 0, graphics::kClearColour);
+  }
+}
+
 TEST(ShaderTable, AMalformedChunkChangesNothing) {
   ShaderFixture f;
   if (!f.r.Ready()) GTEST_SKIP() << "no GL device";
