@@ -20,14 +20,13 @@
 #include <vector>
 
 #include "bench/step/Step_Scene.h"
+#include "runner/world/Step_Phases.h"
 #include "runner/world/World.h"
 
 namespace {
 
 using step_bench::kInstances;
 using step_bench::StepScene;
-
-constexpr size_t kLoadAhead = 8;  // entries fetched ahead of the visit, as the Step walk does
 
 // An instance's walked line at the offsets it has in an instance: the base object's line, then
 // the live flags, the id, the object, the sprite, the creation stamp and the position.
@@ -66,7 +65,8 @@ template <typename Entry, typename Handler>
   const uint64_t word = *p_word;
   const size_t count = p_order.size();
   for (size_t k = 0; k < count; ++k) {
-    if (k + kLoadAhead < count) __builtin_prefetch(&p_order[k + kLoadAhead].instance->flags);
+    if (k + world::kListLoadAhead < count)
+      __builtin_prefetch(&p_order[k + world::kListLoadAhead].instance->flags);
     auto* instance = p_order[k].instance;
     if ((instance->flags & world::kInstanceNotLive) == 0 && instance->creation_stamp <= p_stamp)
       p_handler(instance, instance);
@@ -77,9 +77,8 @@ template <typename Entry, typename Handler>
 }
 
 template <typename Entry, typename Handler>
-void RunFloor(benchmark::State& p_state, std::span<const Entry> p_order, int64_t p_stamp, Handler p_handler,
-              const uint64_t* p_word = &g_world_word) {
-  const uint64_t* word = p_word;
+void RunFloor(benchmark::State& p_state, std::span<const Entry> p_order, int64_t p_stamp, Handler p_handler) {
+  const uint64_t* word = &g_world_word;
   for (auto _ : p_state) {
     benchmark::DoNotOptimize(p_handler);
     benchmark::DoNotOptimize(word);
@@ -94,13 +93,26 @@ void RunFloor(benchmark::State& p_state, std::span<const Entry> p_order, int64_t
   step_bench::CountWalkMemory(p_state, p_order);
 }
 
+// The records must put the walked fields where an instance has them.
+bool SameOffsets(const world::CInstance& p_instance) {
+  const auto at = [&](const void* p_field) {
+    return size_t(static_cast<const unsigned char*>(p_field) -
+                  reinterpret_cast<const unsigned char*>(&p_instance));
+  };
+  return at(&p_instance.flags) == offsetof(WalkedRecord, flags) &&
+         at(&p_instance.creation_stamp) == offsetof(WalkedRecord, creation_stamp) &&
+         at(&p_instance.x) == offsetof(WalkedRecord, x) && at(&p_instance.y) == offsetof(WalkedRecord, y);
+}
+
 // The scene's instances copied into walked records at p_stride bytes apart, in memory order or,
 // with p_pool_order, each at the rank of its instance's address among the instances', listed in
-// the walk's order.
+// the walk's order. Aborts when the records would not put the walked fields where an instance has
+// them.
 class RecordLayout {
  public:
   RecordLayout(size_t p_stride, bool p_pool_order) {
     const std::span<const world::InstanceList::Entry> order = StepScene::Order();
+    if (!SameOffsets(*order.front().instance)) std::abort();
     const size_t count = order.size();
     m_memory.reset(
         static_cast<unsigned char*>(std::aligned_alloc(4096, (count * p_stride + 4095) / 4096 * 4096)));
@@ -139,17 +151,6 @@ class RecordLayout {
   std::vector<RecordEntry> m_entries;
 };
 
-// The records must put the walked fields where an instance has them.
-bool SameOffsets(const world::CInstance& p_instance) {
-  const auto at = [&](const void* p_field) {
-    return size_t(static_cast<const unsigned char*>(p_field) -
-                  reinterpret_cast<const unsigned char*>(&p_instance));
-  };
-  return at(&p_instance.flags) == offsetof(WalkedRecord, flags) &&
-         at(&p_instance.creation_stamp) == offsetof(WalkedRecord, creation_stamp) &&
-         at(&p_instance.x) == offsetof(WalkedRecord, x) && at(&p_instance.y) == offsetof(WalkedRecord, y);
-}
-
 // The walk's stamp: every instance of the scene was made no later.
 int64_t SceneStamp() {
   int64_t stamp = 0;
@@ -167,27 +168,8 @@ void BM_OneCallFloorOfInstances(benchmark::State& state) {
 // The records at a stride of range(0) bytes; range(1): in the pools' order.
 void BM_OneCallFloorOfRecords(benchmark::State& state) {
   StepScene scene;
-  if (!SameOffsets(*StepScene::Order().front().instance)) {
-    state.SkipWithError("the walked record's fields are not where an instance has them");
-    return;
-  }
   const RecordLayout layout(size_t(state.range(0)), state.range(1) != 0);
   RunFloor(state, layout.Order(), SceneStamp(), RecordHandler{&MoveRecordRight});
-}
-
-// The same walk with the world's word at the same place in its page (the address's low 12 bits)
-// as the first record's x (range(1) = 1) or 8 bytes past it (0): a load after each call that
-// matches the low bits of a store still in flight, here the handler's store to x, may be taken
-// for a load of what that store writes and wait for it. The records at a stride of range(0)
-// bytes, in memory order.
-void BM_OneCallFloorWordBesideX(benchmark::State& state) {
-  StepScene scene;
-  const RecordLayout layout(size_t(state.range(0)), false);
-  alignas(4096) static uint64_t words[2 * 4096 / sizeof(uint64_t)] = {};
-  const auto x_in_page = reinterpret_cast<uintptr_t>(&layout.Order().front().instance->x) % 4096;
-  const uintptr_t offset = x_in_page / sizeof(uint64_t) * sizeof(uint64_t) + (state.range(1) != 0 ? 0 : 8);
-  RunFloor(state, layout.Order(), SceneStamp(), RecordHandler{&MoveRecordRight},
-           &words[offset / sizeof(uint64_t)]);
 }
 
 // The records' x moved by a plain loop, with no tests and no call.
@@ -209,11 +191,4 @@ void Layouts(benchmark::internal::Benchmark* p_benchmark) {
 
 BENCHMARK(BM_OneCallFloorOfInstances)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OneCallFloorOfRecords)->Apply(Layouts)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OneCallFloorWordBesideX)
-    ->ArgNames({"stride", "same_low_bits"})
-    ->Args({512, 0})
-    ->Args({512, 1})
-    ->Args({576, 0})
-    ->Args({576, 1})
-    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainLoopOfRecords)->Apply(Layouts)->Unit(benchmark::kMicrosecond);

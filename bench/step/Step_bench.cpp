@@ -3,8 +3,6 @@
 // each figure, the memory the walk reads, counted from the instances' addresses.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
 #include "bench/step/Step_Scene.h"
 #include "runner/world/World.h"
 
@@ -24,9 +22,7 @@ void BM_StepOfTenThousand(benchmark::State& state) {
 // no dispatch (what the memory of 10,000 instances costs here).
 void BM_PlainLoopOfTenThousand(benchmark::State& state) {
   StepScene scene;
-  world::CObjectDef* object = world::FindObjectByIndex(0);
-  if (!object) std::abort();
-  for (auto _ : state) step_bench::MoveEachRight(object->own_instances.Order());
+  for (auto _ : state) step_bench::MoveEachRight(StepScene::Order());
   state.SetItemsProcessed(state.iterations() * kInstances);
   step_bench::CountWalkMemory(state, StepScene::Order());
 }
