@@ -85,6 +85,26 @@ TEST_F(DispatchTest, EventsRunWithTheRelativeFlagClearedAndPutItBack) {
   ArgumentRelative() = false;
 }
 
+// A run that puts the caller's context back after each handler holds it again for the next
+// instance, also one of the same object: each handler still counts its level and the caller's
+// context is seen after each.
+TEST_F(DispatchTest, ARunThatPutsTheContextBackHoldsItAgainForEachInstanceOfTheSameObject) {
+  CInstance* first = Spawn(0);
+  CInstance* second = Spawn(0);
+  m_sites[0].event_function = [](script::VVObjectBase*, script::VVObjectBase*) {
+    Record("parent_step");
+    g_calls.back() += " depth " + std::to_string(EventNestingDepth());
+  };
+  EventRun run(EventKind::Step, 0);
+  for (CInstance* instance : {first, second}) {
+    EXPECT_TRUE(run.Perform(instance));
+    EXPECT_EQ(EventType(), 0) << "instance " << instance->id;
+    EXPECT_EQ(EventObject(), -1) << "instance " << instance->id;
+    EXPECT_EQ(EventNestingDepth(), 0) << "instance " << instance->id;
+  }
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"parent_step:3/0/0 depth 1", "parent_step:3/0/0 depth 1"}));
+}
+
 TEST_F(DispatchTest, AMissingEventSucceedsWithoutRunningAnything) {
   CInstance* parent = Spawn(0);
   EXPECT_TRUE(PerformEventSafe(parent, parent, EventKind::Draw, 0));
