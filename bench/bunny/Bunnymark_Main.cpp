@@ -56,7 +56,7 @@ constexpr int32_t kBunnyObject = 0;
 // Far above any frame rate reached: the frame period (10 us) never leaves a wait.
 constexpr int32_t kRoomSpeed = 100000;
 constexpr int32_t kCpuBunnies = 10000;
-constexpr int32_t kCpuWarmFrames = 30;
+constexpr int32_t kCpuWarmFrames = kWarmFrames;  // the fixed-count measures warm up alike
 constexpr int32_t kCpuFrames = 200;
 
 // Frames the controller waits for the display reset that gives the frame the room's size (the

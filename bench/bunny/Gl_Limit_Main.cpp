@@ -16,7 +16,8 @@
 // anything, so each frame then waits until the frame before it is drawn, as a window's chain of
 // two buffers would: one frame in flight. Unbounded, the driver queued about a hundred flushed
 // frames (300 MB at 7,000 bunnies) that timed as fast frames, stalled for up to a second to draw
-// them, and drew the later frames slower than one in flight does.
+// them, and drew the later frames slower than one in flight does. A wait that fails or times out
+// ends every mode with a message and a failing exit, so that a limit that no longer waits is seen.
 //   find     the count held at 60 frames a second, by the bunnymark's search (Bunny_Scene.h),
 //            printing each stretch
 //   frame N  the median frame with N bunnies, over five stretches of 60 frames
@@ -164,11 +165,14 @@ class GlScene {
     return ms;
   }
 
-  // The median of p_frames frames after the untimed ones (the warm-up at a new count).
+  // The median of p_frames frames after the untimed ones (the warm-up at a new count), as the
+  // runner's bunnymark and LÖVE time them.
   double StretchMedian(int32_t p_frames) {
     const int32_t untimed = m_new_count ? kWarmFrames : kSettleFrames;
     m_new_count = false;
-    for (int32_t i = 0; i <= untimed; ++i) (void)Frame();  // the first has no predecessor
+    if (!m_drawn) (void)Frame();  // the program's first frame has no predecessor
+    m_drawn = true;
+    for (int32_t i = 0; i < untimed; ++i) (void)Frame();
     std::vector<double> frames(static_cast<size_t>(p_frames));
     for (double& ms : frames) ms = Frame();
     std::nth_element(frames.begin(), frames.begin() + std::ptrdiff_t(frames.size() / 2), frames.end());
@@ -176,6 +180,12 @@ class GlScene {
   }
 
   [[nodiscard]] bool DrewWithoutError() const { return glGetError() == GL_NO_ERROR; }
+  // False once a frame could not wait for the frame before it (no fence, a failed or timed-out
+  // wait), after a message on stderr.
+  [[nodiscard]] bool WaitedEachFrame() const {
+    if (m_wait_failed) std::fprintf(stderr, "gllimit: a frame could not wait for the frame before it\n");
+    return !m_wait_failed;
+  }
 
  private:
   static bool Fail(const std::string& p_why) {
@@ -187,8 +197,10 @@ class GlScene {
   void WaitForTheFrameBefore() {
     constexpr GLuint64 kForever = ~GLuint64(0);
     GLsync drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (drawn == nullptr) m_wait_failed = true;
     if (m_in_flight != nullptr) {
-      (void)glClientWaitSync(m_in_flight, GL_SYNC_FLUSH_COMMANDS_BIT, kForever);
+      const GLenum waited = glClientWaitSync(m_in_flight, GL_SYNC_FLUSH_COMMANDS_BIT, kForever);
+      if (waited != GL_ALREADY_SIGNALED && waited != GL_CONDITION_SATISFIED) m_wait_failed = true;
       glDeleteSync(m_in_flight);
     }
     m_in_flight = drawn;
@@ -258,6 +270,8 @@ class GlScene {
   size_t m_indexed = 0;          // quads the index buffer holds
   GLsync m_in_flight = nullptr;  // the fence of the last frame, not yet waited for
   bool m_new_count = true;       // no stretch has been timed at the count yet
+  bool m_drawn = false;          // a frame has been drawn
+  bool m_wait_failed = false;    // a frame did not wait for the frame before it
   BunnyRandom m_random;
   std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
 };
@@ -267,6 +281,7 @@ int Find(GlScene& r_scene) {
   r_scene.SetCount(search.probe);
   for (;;) {
     const double median = r_scene.StretchMedian(kMeasuredFrames);
+    if (!r_scene.WaitedEachFrame()) return 1;
     std::printf("gllimit stretch %d bunnies median %.2f ms\n", search.probe, median);
     std::fflush(stdout);
     const int32_t held = search.Record(median <= kFrameBudgetMs);
@@ -286,6 +301,7 @@ int MeasureFrame(GlScene& r_scene, int32_t p_count, int32_t p_stretches, int32_t
     std::printf("gllimit stretch %d bunnies median %.3f ms\n", p_count, medians.back());
   }
   std::nth_element(medians.begin(), medians.begin() + std::ptrdiff_t(medians.size() / 2), medians.end());
+  if (!r_scene.WaitedEachFrame()) return 1;
   if (!r_scene.DrewWithoutError()) {
     std::fprintf(stderr, "gllimit: GL reported an error while drawing\n");
     return 1;
