@@ -180,12 +180,8 @@ bool RenderTargets::ClearDirect(uint32_t p_colour, float p_depth, int32_t p_sten
 // Clears only the viewport by drawing one quad over it with the states a clear needs.
 void RenderTargets::ClearWithQuad(uint32_t p_colour, float p_depth, int32_t p_stencil, uint32_t p_flags) {
   m_graphics.FlushBatch();
-  const Matrix44 view = m_matrices.matrix[kMatrixView];
-  const Matrix44 projection = m_matrices.matrix[kMatrixProjection];
-  const Matrix44 world = m_matrices.matrix[kMatrixWorld];
-  const Matrix44 identity = Matrix44::Identity();
-  SetViewProjection(&identity, &identity, &identity);
-  // The quad draws with the built-in shaders.
+  // The quad draws with the built-in shaders; set before the identity matrices, so that those are
+  // not uploaded into the script shader.
   ShaderTable& shaders = m_graphics.shaders;
   ShaderRecord* const applied = shaders.Applied();
   ShaderRecord* const pending = shaders.Pending();
@@ -194,6 +190,11 @@ void RenderTargets::ClearWithQuad(uint32_t p_colour, float p_depth, int32_t p_st
     shaders.SetPending(nullptr);
     shaders.Apply();
   }
+  const Matrix44 view = m_matrices.matrix[kMatrixView];
+  const Matrix44 projection = m_matrices.matrix[kMatrixProjection];
+  const Matrix44 world = m_matrices.matrix[kMatrixWorld];
+  const Matrix44 identity = Matrix44::Identity();
+  SetViewProjection(&identity, &identity, &identity);
   StateManager& states = m_graphics.states;
   states.SaveShadow();
   states.SetRenderState(kRsCullMode, 0);

@@ -96,6 +96,13 @@ struct ShaderFixture {
 
   ShaderTable& shaders() { return r.graphics->shaders; }
 
+  // The set shader (InvertShader's) inverts at full strength.
+  void InvertFully() {
+    shaders().PrepareUniformWrite();
+    const float one = 1.0f;
+    EXPECT_TRUE(shaders().SetUniformF(shaders().GetUniformIndex(shaders().Get(0), "u_strength"), 1, &one));
+  }
+
   Renderer r{"sdl"};
   wad::WadFile file;
 };
@@ -498,10 +505,7 @@ TEST_F(ShaderMatrixTest, ASetShaderDrawsWithTheMatricesOfEachDraw) {
   const RValue surface = Call("surface_create", {Num(16), Num(8)});
   const auto shader = [&] {
     Call("shader_set", {Num(0)});
-    const float strength = 1.0f;
-    f.shaders().PrepareUniformWrite();
-    ASSERT_TRUE(
-        f.shaders().SetUniformF(f.shaders().GetUniformIndex(f.shaders().Get(0), "u_strength"), 1, &strength));
+    f.InvertFully();
   };
   const auto target = [&] {
     Call("surface_set_target", {surface});
@@ -558,9 +562,7 @@ TEST(ShaderTable, AClearOfPartOfTheFrameIsNotDrawnThroughTheSetShader) {
   for (const bool set : shader_set) {
     if (set) {
       f.shaders().Set(0);
-      const float strength = 1.0f;
-      EXPECT_TRUE(f.shaders().SetUniformF(f.shaders().GetUniformIndex(f.shaders().Get(0), "u_strength"), 1,
-                                          &strength));
+      f.InvertFully();
     }
     g.SetViewport(0, 0, 32, 32);
     g.targets.Clear(0xFF0000FF, 1.0f, 0, graphics::kClearColour);
