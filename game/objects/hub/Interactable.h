@@ -54,17 +54,12 @@ void EaseOutline(tsl::Holder& self);
 void RestSprings(tsl::Holder& self);
 void StepSprings(tsl::Holder& self);
 
-// A repair's shower of debris about (p_x, p_y): 20 to 28 effects above the object, each one of
-// the two sprites at a random frame (the later two twice as likely), left to play out where it
-// appears. Each coordinate's side is drawn before its distance.
-void ScatterRepairDebris(const tsl::Value& p_x, const tsl::Value& p_y, const tsl::Value& p_sprite_a,
-                         const tsl::Value& p_sprite_b);
-
 // One step of any spring pair: the speed eased toward the pull back to 1, then the value moved.
 void StepSpring(tsl::Holder& self, const tsl::Variable& p_value, const tsl::Variable& p_speed);
 
-// A repair's show: its sound, a white flash, a squash and a shower of debris.
-void RepairShow(tsl::Holder& self, int32_t p_debris_a, int32_t p_debris_b);
+// A repair's show: its sound, a white flash, a squash and a shower of debris (every repair's
+// debris is the same two sprites).
+void RepairShow(tsl::Holder& self);
 
 // A station's body drawn: outlined at strength lerp_selected, its white flash (delay_white over
 // timer_white) and its broken version.

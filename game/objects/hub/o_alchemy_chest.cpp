@@ -61,7 +61,7 @@ TSL_SCRIPT_IN(game::alchemy_chest, anon_40_2_40_tsl_Object_o_alchemy_chest_Creat
 // repair_self(): the chest works again, with its sound, a flash, a squash and debris.
 TSL_SCRIPT_IN(game::alchemy_chest, anon_40_3_40_tsl_Object_o_alchemy_chest_Create_0) {
   self[v_state] = "idle"_s;
-  game::hub::RepairShow(self, s_menu_logo_particle_big, s_safe_debris_01);
+  game::hub::RepairShow(self);
 }
 
 TSL_EVENT_IN(game::alchemy_chest, o_alchemy_chest, Create, 0) {

@@ -128,7 +128,7 @@ TSL_SCRIPT_IN(game::alchemy_station, anon_40_4_40_tsl_Object_o_alchemy_station_C
 TSL_SCRIPT_IN(game::alchemy_station, anon_40_5_40_tsl_Object_o_alchemy_station_Create_0) {
   self[v_state] = "idle"_s;
   tsl::With(o_alchemy_chest, [] { tsl::Context::Innermost()->Self()[v_repair_self](); });
-  game::hub::RepairShow(self, s_menu_logo_particle_big, s_safe_debris_01);
+  game::hub::RepairShow(self);
   tsl::With(par_player, [] {
     tsl::Holder& player = tsl::Context::Innermost()->Self();
     player[v_flask_collectable][v_show_at_all_times] = true;

@@ -113,7 +113,7 @@ TSL_SCRIPT_IN(game::hammock, anon_40_1793_40_tsl_Object_o_hammock_Create_0) {
 // hammock_repair(): whole again, with its sound, a white flash, a squash, debris and a new colour.
 TSL_SCRIPT_IN(game::hammock, anon_40_1950_40_tsl_Object_o_hammock_Create_0) {
   self[v_state] = "idle"_s;
-  game::hub::RepairShow(self, s_menu_logo_particle_big, s_safe_debris_01);
+  game::hub::RepairShow(self);
   DrawColourFromBag();
   self[v_set_sprites]();
 }

@@ -293,7 +293,7 @@ namespace game::jellyfish_transmutator {
 // repair_self(): in service again, with its sound, a flash, a squash and debris.
 TSL_SCRIPT_IN(game::jellyfish_transmutator, anon_40_8_40_tsl_Object_o_jellyfish_transmutator_Create_0) {
   self[v_state] = "idle"_s;
-  game::hub::RepairShow(self, s_menu_logo_particle_big, s_safe_debris_01);
+  game::hub::RepairShow(self);
 }
 
 // The filter of what the player may take back: finished jellyfish, above the commonest type.

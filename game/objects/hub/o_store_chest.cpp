@@ -82,7 +82,7 @@ TSL_SCRIPT_IN(game::store_chest, anon_40_3_40_tsl_Object_o_store_chest_Create_0)
   self[v_sprites] = self[v_safe_sprites];
   self[v_sprite_index] = self[v_safe_sprites][v_close];
   self[v_image_index] = self[v_image_number] - 1;
-  game::hub::RepairShow(self, s_menu_logo_particle_big, s_safe_debris_01);
+  game::hub::RepairShow(self);
 }
 
 TSL_EVENT_IN(game::store_chest, o_store_chest, Create, 0) {

@@ -24,10 +24,10 @@ constexpr double kOutlineInBase = 0.1, kOutlineInGrowth = 0.2, kOutlineOut = 0.3
 constexpr double kArrowEase = 0.3;
 constexpr double kArrowHeight = 80, kArrowDrop = 16, kArrowBob = 2, kArrowBobDivisor = 4;
 constexpr double kArrowPopScale = 1.4;
-// A repair's debris: how many, how far about the object (and how high above it), how fast each
-// plays.
 // The squash-and-stretch spring's stiffness and rate.
 constexpr double kSpring = 0.5, kSpringRate = 0.2;
+// A repair's debris: how many, how far about the object (and how high above it), how fast each
+// plays.
 constexpr int32_t kDebrisFewest = 20, kDebrisMost = 28;
 constexpr double kDebrisSpreadX = 64, kDebrisAbove = 48, kDebrisSpreadY = 24;
 constexpr double kDebrisAnimationLow = 0.2, kDebrisAnimationHigh = 0.3;
@@ -39,6 +39,30 @@ constexpr double kTransferStepDown = 0.3;
 // its fading out in the final cutscene.
 constexpr double kLabelGap = 4, kLabelFlashFade = 12, kLabelFadeOut = 0.2;
 constexpr int32_t kAlignLeft = 0, kAlignMiddle = 1, kAlignReset = -1;
+
+namespace {
+
+// A repair's shower of debris about (p_x, p_y): 20 to 28 effects above the object, each one of
+// the two debris sprites at a random frame (the later two twice as likely), left to play out where
+// it appears. Each coordinate's side is drawn before its distance.
+void ScatterRepairDebris(const Value& p_x, const Value& p_y) {
+  const Value count = f_irandom_range(kDebrisFewest, kDebrisMost);
+  for (Value i = 0; i < count; ++i) {
+    const Value side_x = f_choose(-1, 1);
+    const Value px = p_x + f_random(kDebrisSpreadX) * side_x;
+    const Value side_y = f_choose(-1, 1);
+    const Value py = p_y - kDebrisAbove + f_random(kDebrisSpreadY) * side_y;
+    const Value debris = f_instance_create_depth(px, py, 0, o_vfx);
+    tsl::With(debris, [&] {
+      tsl::Holder& piece = tsl::Context::Innermost()->Self();
+      piece[v_sprite_index] = f_choose(s_menu_logo_particle_big, s_safe_debris_01);
+      piece[v_image_index] = f_choose(0, 1, 1, 2, 2);
+      piece[v_imagespeed] = f_random_range(kDebrisAnimationLow, kDebrisAnimationHigh);
+    });
+  }
+}
+
+}  // namespace
 
 }  // namespace game::hub::interactable
 
@@ -101,38 +125,19 @@ void StepSprings(tsl::Holder& self) {
   StepSpring(self, v_springyscale, v_springyscale_spd);
 }
 
-void ScatterRepairDebris(const Value& p_x, const Value& p_y, const Value& p_sprite_a,
-                         const Value& p_sprite_b) {
-  using namespace interactable;
-  const Value count = f_irandom_range(kDebrisFewest, kDebrisMost);
-  for (Value i = 0; i < count; ++i) {
-    const Value side_x = f_choose(-1, 1);
-    const Value px = p_x + f_random(kDebrisSpreadX) * side_x;
-    const Value side_y = f_choose(-1, 1);
-    const Value py = p_y - kDebrisAbove + f_random(kDebrisSpreadY) * side_y;
-    const Value debris = f_instance_create_depth(px, py, 0, o_vfx);
-    tsl::With(debris, [&] {
-      tsl::Holder& piece = tsl::Context::Innermost()->Self();
-      piece[v_sprite_index] = f_choose(p_sprite_a, p_sprite_b);
-      piece[v_image_index] = f_choose(0, 1, 1, 2, 2);
-      piece[v_imagespeed] = f_random_range(kDebrisAnimationLow, kDebrisAnimationHigh);
-    });
-  }
-}
-
 void StepSpring(tsl::Holder& self, const tsl::Variable& p_value, const tsl::Variable& p_speed) {
   using namespace interactable;
   self[p_speed] = f_lerp(self[p_speed], (1 - self[p_value]) * kSpring, kSpringRate);
   self[p_value] += self[p_speed];
 }
 
-void RepairShow(tsl::Holder& self, int32_t p_debris_a, int32_t p_debris_b) {
+void RepairShow(tsl::Holder& self) {
   using namespace interactable;
   play_sound(snd_safe_upgrade, kRepairSoundPriority);
   self[v_delay_white] = kRepairFlash;
   self[v_springxscale] = kRepairSquash;
   self[v_springyscale] = 1 / self[v_springxscale];
-  ScatterRepairDebris(self[v_x], self[v_y], p_debris_a, p_debris_b);
+  ScatterRepairDebris(self[v_x], self[v_y]);
 }
 
 void DrawBody(tsl::Holder& self, const SpriteDraw& p_body) {

@@ -190,7 +190,7 @@ namespace game::submarine_storage {
 // tsl-name: tsl_Script_anon@5215@tsl_Object_o_submarine_storage_Create_0
 TSL_SCRIPT_IN(game::submarine_storage, storage_repair_self) {
   self[v_state] = "idle"_s;
-  game::hub::RepairShow(self, s_menu_logo_particle_big, s_safe_debris_01);
+  game::hub::RepairShow(self);
 }
 
 // take_jellyfish(): one jellyfish from the crate to the player on the island, from the player
