@@ -16,22 +16,27 @@ void RequestSave() {
   Value{o_level_setup}[v_save_state] = "save"_s;
 }
 
+// p_amount added to the holder's currency; false, and nothing changed, for a free node, whose
+// record names no currency global.
+bool AddToCurrency(const Value& p_holder, const Value& p_amount) {
+  if (p_holder[v_skill][v_currency] == 0) return false;
+  f_variable_global_set(p_holder[v_currency_name],
+                        f_variable_global_get(p_holder[v_currency_name]) + p_amount);
+  return true;
+}
+
 void Refund(const Value& p_holder) {
   const Value skill = p_holder[v_skill];
   skill[v_level] -= 1;
   f_variable_struct_set(global[v_skills_saved], skill[v_name], skill[v_level]);
-  // A free node was paid nothing and gives nothing back: its record names no currency global.
-  if (skill[v_currency] != 0)
-    f_variable_global_set(p_holder[v_currency_name],
-                          f_variable_global_get(p_holder[v_currency_name]) + p_holder[v_current_price]);
+  AddToCurrency(p_holder, p_holder[v_current_price]);
   p_holder[v_spring_angle] = kRefundAngle;
   RequestSave();
 }
 
+// The price taken; shell coins gone below nothing are taken from the shell chest instead.
 void Pay(const Value& p_holder) {
-  if (p_holder[v_skill][v_currency] == 0) return;
-  f_variable_global_set(p_holder[v_currency_name],
-                        f_variable_global_get(p_holder[v_currency_name]) - p_holder[v_current_price]);
+  if (!AddToCurrency(p_holder, 0 - p_holder[v_current_price])) return;
   if (global[v_shell_coins] < 0) {
     global[v_store_shell_coins] += global[v_shell_coins];
     global[v_shell_coins] = 0;
