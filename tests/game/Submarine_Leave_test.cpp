@@ -340,19 +340,24 @@ TEST_F(SubmarineLeaveTest, TheSilhouette_KeepsItsSurfaceOnlyWhileThePlayerIsInRa
     double player_x;  // the submarine stands at 300, its range 80 about x - 4
     bool cutscene;
     bool surface;  // the silhouette's surface exists after the pass
+    bool same;     // it is the surface the row before left
   };
-  Value first = -1;
-  for (const Case& c : {Case{300, false, true}, Case{370, false, true}, Case{400, false, false},
-                        Case{300, false, true}, Case{400, true, true}, Case{400, false, false}}) {
+  Value previous = -1;
+  for (const Case& c :
+       {Case{300, false, true, false}, Case{370, false, true, true}, Case{400, false, false, false},
+        Case{300, false, true, false}, Case{400, true, true, true}, Case{400, false, false, false}}) {
     SetPlayer(v_x, c.player_x);
     tsl::global[v_in_cutscene] = c.cutscene;
     Step();
     draw_end();
     const Value surface = Sub(v_player_surface);
     EXPECT_EQ(bool(f_surface_exists(surface)), c.surface) << c.player_x << " " << c.cutscene;
-    if (first == -1) first = surface;
+    if (c.same) {
+      EXPECT_EQ(surface.Real(), previous.Real())
+          << "the surface is kept: " << c.player_x << " " << c.cutscene;
+    }
+    previous = surface;
   }
-  ASSERT_NE(first.Real(), -1);
 }
 
 // The submarine with the audio engine on the silent device.
