@@ -80,21 +80,24 @@ class SkillNodesTest : public GameTestOn<world::testing_support::CollisionTest> 
   Value Describe(const char* p_name, const Value& p_mode) {
     return m_skills.at(p_name)[v_get_variables_information](Player(), p_mode);
   }
+  // The node's text in mode p_mode as JSON, or "undefined" when it describes nothing.
+  std::string Described(const char* p_name, const Value& p_mode) {
+    const Value text = Describe(p_name, p_mode);
+    return text.IsUndefined() ? std::string("undefined") : Json(text);
+  }
   using Levels = std::vector<std::pair<const char*, double>>;
   // A node's text in one mode with only the given levels bought.
   struct DescribedCase {
     Levels bought;
     const char* node;
-    double mode;
+    Value mode;
     const char* text;  // a JSON text, or undefined
   };
   void ExpectDescriptions(std::initializer_list<DescribedCase> p_cases) {
     for (const DescribedCase& c : p_cases) {
       Buy(c.bought);
       Rebuild();
-      const Value text = Describe(c.node, c.mode);
-      EXPECT_EQ(text.IsUndefined() ? std::string("undefined") : Json(text), c.text)
-          << c.node << " " << c.mode;
+      EXPECT_EQ(Described(c.node, c.mode), c.text) << c.node << " " << Json(c.mode);
     }
   }
 
@@ -480,10 +483,7 @@ TEST_F(SkillNodesTest, TheDescriptionsWriteTheirStyles) {
       {"o_skill_plasma_explosion_chance_02", -1, "\"20%\""},
       {"o_skill_bubble_smite", -1.000001, "[\"0.5\",\"50.0%\"]"},
   };
-  for (const auto& c : cases) {
-    const Value text = Describe(c.node, c.mode);
-    EXPECT_EQ(text.IsUndefined() ? std::string("undefined") : Json(text), c.text) << c.node << " " << c.mode;
-  }
+  for (const auto& c : cases) EXPECT_EQ(Described(c.node, c.mode), c.text) << c.node << " " << c.mode;
   EXPECT_TRUE(m_skills.at("o_skill_bubble_tank_01")[v_get_variables_information](Player()).IsUndefined());
 }
 
@@ -692,21 +692,14 @@ TEST_F(SkillNodesTest, TheDiverAndPlasmaDescriptionsReadTheWholeTotal) {
        1,
        "\"4\""},
       {{}, "o_skill_starfish_number_01", 2, "undefined"},
+      // A mode that is no number (a text that reads as none) describes nothing; a node without a
+      // number still answers "".
+      {{}, "o_skill_plasma_range_01", "now"_s, "undefined"},
+      {{}, "o_skill_oxygen_tank_01", "now"_s, "undefined"},
+      {{}, "o_skill_robot_damage_01", "now"_s, "undefined"},
+      {{}, "o_skill_plasma_tool", "now"_s, "\"\""},
+      {{}, "o_skill_storage_auto_output", "now"_s, "\"\""},
   });
-  // A mode that is no number (a text that reads as none) describes nothing; a node without a
-  // number still answers "".
-  const struct {
-    const char* node;
-    const char* text;
-  } text_modes[] = {{"o_skill_plasma_range_01", "undefined"},
-                    {"o_skill_oxygen_tank_01", "undefined"},
-                    {"o_skill_robot_damage_01", "undefined"},
-                    {"o_skill_plasma_tool", "\"\""},
-                    {"o_skill_storage_auto_output", "\"\""}};
-  for (const auto& c : text_modes) {
-    const Value text = Describe(c.node, "now"_s);
-    EXPECT_EQ(text.IsUndefined() ? std::string("undefined") : Json(text), c.text) << c.node;
-  }
 }
 
 TEST_F(SkillNodesTest, TheTransmutatorAndSubmarineNodesSetTheirValues) {
