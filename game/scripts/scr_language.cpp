@@ -128,16 +128,15 @@ bool IsCurrentFile(const Value& file_name) {
 // to English. A file that arrives after another language was chosen is not used, whole or damaged:
 // loads finishing in the same frame complete newest first, so the chosen one may already be in.
 TSL_SCRIPT_IN(game::language, anon_40_1_40_tsl_Script_load_language) {
-  const Value map = DecodeLanguageText(f_buffer_read(self[v_buffer], buffer_text));
   global[v_language_loading] = false;
   if (!IsCurrentFile(self[v_file_name])) {
-    if (!map.IsUndefined()) f_ds_map_destroy(map);
     f_show_debug_message(
         f_string("Language file {0} arrived after another language was chosen: the chosen one stays"_s,
                  self[v_file_name]));
     save_settings();  // the chosen language's own arrival may have found this load in flight
     return;
   }
+  const Value map = DecodeLanguageText(f_buffer_read(self[v_buffer], buffer_text));
   if (map.IsUndefined()) {
     f_show_debug_message(
         f_string("Language file {0} is missing or damaged: falling back to English"_s, self[v_file_name]));
