@@ -14,20 +14,6 @@
 #include "game/Game_Names.h"
 #include "game/objects/player/Player_Counts.h"
 
-namespace game::player {
-
-tsl::Value CeilWithinTolerance(const tsl::Value& p_amount) {
-  const Value nearest = f_round(p_amount);
-  return nearest == p_amount ? nearest : f_ceil(p_amount);
-}
-
-tsl::Value FloorWithinTolerance(const tsl::Value& p_amount) {
-  const Value nearest = f_round(p_amount);
-  return nearest == p_amount ? nearest : f_floor(p_amount);
-}
-
-}  // namespace game::player
-
 namespace game::player_methods {
 
 using game::player::CeilWithinTolerance;
