@@ -4,7 +4,8 @@
 //
 // A Settings.json that is empty or is not JSON of an object leaves the defaults in place with one
 // logged line and is not written back: only the next save replaces it. Only the known settings
-// are read, each checked against its default's type (load_known_variables).
+// are read, each checked against its default's type (load_known_variables); a slider's setting
+// must also lie from 0 to 1.
 
 #include "game/Game_Names.h"
 #include "runner/script/Script_Exception.h"
@@ -30,6 +31,27 @@ TSL_SCRIPT(save_settings) {
   async_create_package(0, id, buffer, tsl::Method(tsl_Script_anon_40_1_40_tsl_Script_save_settings, nullptr));
 }
 
+namespace game::settings {
+
+// The settings a slider sets, each a fraction from 0 to 1.
+constexpr const tsl::Variable* kSliderSettings[] = {
+    &v_volume_general, &v_volume_music,       &v_volume_sounds,    &v_aim_assist,
+    &v_aim_offset,     &v_screenshake_amount, &v_aberration_amount};
+
+// A slider's setting that the file put outside 0 to 1 (a volume of 3 would play and show at
+// 300%) is logged and takes its default.
+void KeepSlidersWithinRange() {
+  for (const tsl::Variable* setting : kSliderSettings) {
+    const Value value = global[*setting];
+    if (value >= 0 && value <= 1) continue;
+    f_show_debug_message(
+        f_string("Settings.json: {0} is outside 0 to 1; the default stays"_s, Value(setting->Name())));
+    global[*setting] = f_variable_struct_get(global[v_settings_base_struct], Value(setting->Name()));
+  }
+}
+
+}  // namespace game::settings
+
 // The load's completion, with the package as self: the file's settings over the defaults.
 TSL_SCRIPT(anon_40_1_40_tsl_Script_settings_scr_load) {
   const Value text = f_buffer_read(self[v_buffer], buffer_text);
@@ -43,6 +65,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Script_settings_scr_load) {
     return;
   }
   load_known_variables(global[v_settings_base_struct], loaded, "Settings.json"_s);
+  game::settings::KeepSlidersWithinRange();
   get_language_index();
   load_language();
 }

@@ -343,6 +343,45 @@ TEST_F(GameFilesTest, DamagedOrUnknownMembers_KeepTheDefaultsAndTheGameStarts) {
   EXPECT_FALSE(bool(t_variable_global_exists("not_a_setting")));
 }
 
+// The settings a slider sets hold a fraction from 0 to 1: a file's value outside it (a volume
+// of 3 would play loud and show 300%) is logged and the default stays; the ends and the values
+// between them are read as they are.
+TEST_F(GameFilesTest, SliderSettingsOutsideZeroToOne_KeepTheirDefaults) {
+  const struct {
+    const tsl::Variable* setting;
+    const char* outside;
+    double default_value;
+    const char* within;
+    double within_value;
+  } cases[] = {
+      {&v_volume_general, "3", 1, "0", 0},          {&v_volume_music, "-0.5", 0.5, "1", 1},
+      {&v_volume_sounds, "1.5", 0.5, "0.25", 0.25}, {&v_aim_offset, "2", 1, "0.75", 0.75},
+      {&v_screenshake_amount, "-1", 1, "0", 0},     {&v_aberration_amount, "40", 1, "1", 1},
+      {&v_aim_assist, "4", 1, "false", 0},
+  };
+  for (bool outside : {true, false}) {
+    SCOPED_TRACE(outside ? "outside" : "within");
+    RestartRuntime();
+    std::string file;
+    for (const auto& c : cases)
+      file += std::string(file.empty() ? "{" : ", ") + "\"" + c.setting->Name() +
+              "\": " + (outside ? c.outside : c.within);
+    WriteSavedFile("Settings.json", file + "}");
+    host::testing_support::LogCapture log;
+    StartGame();
+    Frame();
+    const std::string said = log.Captured();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.setting->Name());
+      EXPECT_EQ(Global(*c.setting).Real(), outside ? c.default_value : c.within_value);
+      EXPECT_EQ(said.find(std::string("Settings.json: ") + c.setting->Name() + " is outside 0 to 1") !=
+                    std::string::npos,
+                outside)
+          << said;
+    }
+  }
+}
+
 // Members of the right type whose insides the game cannot read (inventories without sizes or
 // with sizes beyond reason, stacks of no species, panels of no sprite, indices past their tables)
 // each fall back to their default with the logged line, and the rest of the load goes on.
