@@ -2,8 +2,8 @@
 // particle bursts of a purchase (ordinary and at the node's maximum), a crumb's fall and end, the
 // rainbow sparks, the sparkles of a selected rare node and the bar's bubbles spawned by the Step,
 // the max-level highlight handed down the lines and the max-level cascade climbing to the root,
-// an affordable node's particle stream, and the station's life as a sprite in the room (idle
-// frame holds and the antenna).
+// an affordable node's particle stream (which goes with the station), and the station's life as
+// a sprite in the room (idle frame holds and the antenna).
 
 #include "tests/game/Skill_Tree_Fixture.h"
 
@@ -211,6 +211,32 @@ TEST_F(UpgradeAreaEffectsTest, TheAffordabilityStream_StartsClearsAndIsDestroyed
   StepStation(station);
   EXPECT_EQ(state(), "on");
   EXPECT_TRUE(bool(f_part_system_exists(a[v_stream_particle])));
+}
+
+TEST_F(UpgradeAreaEffectsTest, TheStationsEnd_TakesTheStreamsOfItsNodesWithIt) {
+  BuildTree();
+  Skill(0)[v_level] = 1;
+  world::CInstance* station = Station();
+  tsl::global[v_shell_coins] = 15;
+  tsl::global[v_scrap_coins] = 5;
+  StepStation(station);
+  tsl::global[v_scrap_coins] = 0;
+  StepStation(station);
+  struct Case {
+    int32_t holder;
+    const char* state;
+  };
+  const Case cases[] = {{1, "on"}, {2, "clear"}};
+  std::vector<Value> streams;
+  for (const Case& c : cases) {
+    const Value holder = Holder(station, c.holder);
+    ASSERT_EQ(Str(holder[v_stream_particle_state]), c.state) << c.holder;
+    streams.push_back(holder[v_stream_particle]);
+    ASSERT_TRUE(bool(f_part_system_exists(streams.back()))) << c.holder;
+  }
+  f_instance_destroy(Value(int(station->id)));
+  for (size_t k = 0; k < streams.size(); ++k)
+    EXPECT_FALSE(bool(f_part_system_exists(streams[k]))) << "the stream of holder " << cases[k].holder;
 }
 
 TEST_F(UpgradeAreaEffectsTest, TheStationInTheRoom_HoldsAFrameAndPlaysItsAntenna) {

@@ -369,6 +369,13 @@ TSL_EVENT_IN(game::upgrade_area, o_upgrade_area, Create, 0) {
 TSL_EVENT_IN(game::upgrade_area, o_upgrade_area, CleanUp, 0) {
   for (const tsl::Variable* surface : {&v_ui_surf, &v_skill_desc_surf, &v_skill_surf})
     if (f_surface_exists(self[*surface])) f_surface_free(self[*surface]);
+  // The nodes' affordability streams are plain systems, which outlive the room: they go with
+  // the station, or every visit would leave its streams running.
+  const Value holders = self[v_skill_holders];
+  for (Value i = 0; i < self[v_skill_holders_n]; i += 1) {
+    const Value stream = holders[i][v_stream_particle];
+    if (stream != -1 && f_part_system_exists(stream)) f_part_system_destroy(stream);
+  }
 }
 
 }  // namespace game::upgrade_area
