@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -471,6 +472,52 @@ TEST_F(TransitionSoundTest, EachSubmarineEffectPlaysItsOwnCoverAndRevealSounds) 
     ASSERT_GT(StepsToEnd(), 0);
     EXPECT_FALSE(Heard(c.not_cover));
     EXPECT_FALSE(Heard(c.not_reveal));
+  }
+}
+
+// The iris, the iris that ends on the player, the square, the fade and the cut: each plays its own
+// closing sound by the change and its own opening sound by its end, and no other transition sound;
+// with both sound flags false none plays at all.
+TEST_F(TransitionSoundTest, EachEffectPlaysOnlyItsOwnSoundsAndNoneWhenSilenced) {
+  constexpr int32_t kNone = -1;
+  const int32_t every_sound[] = {snd_transition_circle_end_close, snd_transition_circle_close,
+                                 snd_transition_circle_open,      snd_transition_square_close,
+                                 snd_transition_square_open,      snd_transition_submarine_close,
+                                 snd_transition_submarine_open};
+  const struct {
+    int32_t effect;
+    int32_t closing, opening;
+  } cases[] = {
+      {o_transition_circle, snd_transition_circle_close, snd_transition_circle_open},
+      {o_transition_circle_end, snd_transition_circle_end_close, snd_transition_circle_open},
+      {o_transition_square, snd_transition_square_close, snd_transition_square_open},
+      {o_transition_fade, kNone, kNone},
+      {o_transition_none, kNone, kNone},
+  };
+  for (int32_t index = sprite::SpriteCount(); index <= game::assets::s_transition_square;
+       index = sprite::SpriteCount())
+    ASSERT_EQ(AddSprite(SpriteShape{.width = 32, .height = 32, .frames = 8}), index);
+  UseFrame();  // the iris that ends on the player allows its change from its Draw GUI End
+  auto heard_only = [&](const std::vector<int32_t>& p_sounds) {
+    for (const int32_t sound : every_sound) {
+      const bool expected = std::find(p_sounds.begin(), p_sounds.end(), sound) != p_sounds.end();
+      EXPECT_EQ(Heard(sound), expected) << "sound " << sound;
+    }
+  };
+  for (const auto& c : cases) {
+    for (const bool sounds : {true, false}) {
+      SCOPED_TRACE(testing::Message()
+                   << "effect " << c.effect << (sounds ? " with" : " without") << " sounds");
+      t_audio_stop_all();
+      m_changes = 0;
+      m_effect =
+          Run(tsl_Script_room_transition, game::assets::rm_main_island, c.effect, undefined, sounds, sounds);
+      ASSERT_GT(StepsToChange(), 0);
+      const bool audible = sounds && c.closing != kNone;
+      heard_only(audible ? std::vector<int32_t>{c.closing} : std::vector<int32_t>{});
+      ASSERT_GT(StepsToEnd(), 0);
+      heard_only(audible ? std::vector<int32_t>{c.closing, c.opening} : std::vector<int32_t>{});
+    }
   }
 }
 
