@@ -1,0 +1,165 @@
+// The station unlock nodes: at the node's level, and once its station exists, each sets its flag,
+// starts the repair cutscene on that station, holds the tree screen's selection and saves, once;
+// an action without a level, or a flag already set by a loaded save, does nothing; the alchemy
+// station's unlock shows every flask counter of the player at all times.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/game/Game_Fixture.h"
+#include "tests/game/Skill_Rows.h"
+#include "tests/world/Collision_Fixture.h"
+
+namespace {
+
+using namespace game::testing_support;
+using tsl::Value;
+namespace assets = game::assets;
+
+constexpr double kSelectionHold = 30;
+constexpr int kFlaskCurrency = 7;
+
+// A node, the station it repairs, its flag, and the second flag it sets with it (or none).
+struct UnlockRow {
+  const char* node;
+  int32_t station;
+  const tsl::Variable* flag;
+  const tsl::Variable* also;
+};
+const UnlockRow kUnlocks[] = {
+    {"o_skill_alchemy_station", assets::o_alchemy_station, &v_alchemy_station_available, nullptr},
+    {"o_skill_cellphone", assets::o_upgrade_area, &v_shellphone_unlocked, nullptr},
+    {"o_skill_global_chest", assets::o_store_chest, &v_global_chest, nullptr},
+    {"o_skill_jellyfish_transmutator", assets::o_jellyfish_transmutator, &v_jellyfish_transmutator_available,
+     nullptr},
+    {"o_skill_submarine_storage", assets::o_submarine_storage, &v_submarine_storage_available,
+     &v_show_restart_button},
+};
+
+class StationUnlockTest : public GameTestOn<world::testing_support::CollisionTest> {
+ protected:
+  StationUnlockTest() { m_runner_variables = true; }
+  void SetUp() override {
+    GameTestOn::SetUp();
+    while (AddSprite({}) < std::max(assets::s_player_bubble_overlay, assets::s_skill_mask)) {
+    }
+    LoadGame();
+    StartGame();
+    Frame();  // the start's save completes
+    tsl::global[v_all_skills] = tsl::NewArray();
+    m_player = Spawn(assets::o_turtle_player);
+    ASSERT_TRUE(world::PerformEventSafe(m_player, m_player, world::EventKind::Create, 0));
+    m_area = Spawn(assets::o_upgrade_area);
+    for (const UnlockRow& row : kUnlocks) tsl::global[*row.flag] = false;
+    tsl::global[v_show_restart_button] = false;
+  }
+  Value MakeNode(const char* p_name) {
+    const Value id = f_instance_create_depth(0, 0, 0, ObjectIndex(p_name));
+    return tsl::Holder{world::FindInstanceById(id.Int())}[v_skill];
+  }
+  // Only this struct is bought, at this level.
+  static void Buy(const Value& p_skill, double p_level) {
+    p_skill[v_level] = p_level;
+    tsl::global[v_all_skills] = tsl::NewArray({p_skill});
+  }
+  void Rebuild() { ASSERT_TRUE(world::PerformEventSafe(m_player, m_player, world::EventKind::Step, 1)); }
+  Value Player() const { return Value(double(m_player->id)); }
+  static int32_t Count(int32_t p_object) { return f_instance_number(p_object).Int(); }
+  static int32_t Saves() { return Global(v_async_packages).Length(); }
+  world::CInstance* Station(int32_t p_object) {
+    if (p_object == assets::o_upgrade_area) return m_area;
+    return Spawn(p_object);
+  }
+
+  world::CInstance* m_player = nullptr;
+  world::CInstance* m_area = nullptr;
+};
+
+TEST_F(StationUnlockTest, EachUnlockSetsItsFlagsStartsItsRepairHoldsTheTreeAndSavesOnce) {
+  for (const UnlockRow& row : kUnlocks) {
+    SCOPED_TRACE(row.node);
+    for (const UnlockRow& other : kUnlocks) tsl::global[*other.flag] = false;
+    tsl::global[v_show_restart_button] = false;
+    tsl::Holder{m_area}[v_delay_skill_selected] = 0;
+    const Value skill = MakeNode(row.node);
+    const world::CInstance* station = Station(row.station);
+    Buy(skill, 1);
+    const int32_t directors = Count(assets::o_cutscene_setup);
+    const int32_t saves = Saves();
+    Rebuild();
+    Rebuild();
+    for (const UnlockRow& other : kUnlocks)
+      EXPECT_EQ(bool(Value(tsl::global[*other.flag])), &other == &row) << "flag of " << other.node;
+    EXPECT_EQ(bool(Value(tsl::global[v_show_restart_button])), row.also == &v_show_restart_button);
+    ASSERT_EQ(Count(assets::o_cutscene_setup), directors + 1) << "one cutscene, however many steps";
+    const tsl::Holder director{
+        world::FindInstanceById(f_instance_find(assets::o_cutscene_setup, directors).Int())};
+    EXPECT_EQ(Value(director[v_state]).Text(), "repair");
+    EXPECT_EQ(Value(director[v_repair_id]).Real(), station->id);
+    EXPECT_EQ(Value(tsl::Holder{m_area}[v_delay_skill_selected]).Real(), kSelectionHold);
+    EXPECT_EQ(Saves(), saves + 1) << "saved once";
+    EXPECT_FALSE(bool(Value(skill[v_start_cutscene])));
+  }
+}
+
+TEST_F(StationUnlockTest, AnUnlockWithoutItsLevelOrWithItsFlagLoadedDoesNothing) {
+  const struct {
+    const char* what;
+    bool loaded;       // the flag comes set from the save
+    bool level_given;  // the action is called with the node's level
+  } cases[] = {
+      {"called without a level", false, false},
+      {"flag loaded from the save", true, true},
+  };
+  for (const auto& c : cases) {
+    for (const UnlockRow& row : kUnlocks) {
+      SCOPED_TRACE(std::string(c.what) + " " + row.node);
+      tsl::global[*row.flag] = c.loaded;
+      tsl::global[v_show_restart_button] = false;
+      tsl::Holder{m_area}[v_delay_skill_selected] = 0;
+      const Value skill = MakeNode(row.node);
+      Station(row.station);
+      skill[v_level] = 1;
+      const int32_t directors = Count(assets::o_cutscene_setup);
+      const int32_t saves = Saves();
+      if (c.level_given)
+        skill[v_action](Player(), 1);
+      else
+        skill[v_action](Player());
+      EXPECT_EQ(bool(Value(tsl::global[*row.flag])), c.loaded);
+      EXPECT_FALSE(bool(Value(tsl::global[v_show_restart_button])));
+      EXPECT_EQ(Count(assets::o_cutscene_setup), directors);
+      EXPECT_EQ(Value(tsl::Holder{m_area}[v_delay_skill_selected]).Real(), 0);
+      EXPECT_EQ(Saves(), saves);
+      EXPECT_TRUE(bool(Value(skill[v_start_cutscene])));
+    }
+  }
+}
+
+TEST_F(StationUnlockTest, TheAlchemyUnlockShowsEveryFlaskCounterAtAllTimes) {
+  // Two flask counters around one of scrap, all hidden.
+  const int types[] = {kFlaskCurrency, 3, kFlaskCurrency};
+  Value counters = tsl::NewArray();
+  for (int type : types)
+    f_array_push(counters, tsl::NewStruct({{v_type, type}, {v_show_at_all_times, false}, {v_lerp_in, 0.25}}));
+  tsl::Holder player{m_player};
+  player[v_collectables] = counters;
+  player[v_collectables_n] = 3;
+  const Value skill = MakeNode("o_skill_alchemy_station");
+  Station(assets::o_alchemy_station);
+  skill[v_action](Player(), 1);
+  ASSERT_TRUE(bool(Value(tsl::global[v_alchemy_station_available])));
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const Value counter = counters[i];
+    const bool flask = types[i] == kFlaskCurrency;
+    EXPECT_EQ(bool(Value(counter[v_show_at_all_times])), flask);
+    EXPECT_EQ(Value(counter[v_lerp_in]).Real(), flask ? 1.0 : 0.25);
+    if (flask) {
+      EXPECT_TRUE(script::IsKind(Value(counter[v_lerp_in]), script::ValueKind::Real));
+    }
+  }
+}
+
+}  // namespace
