@@ -3,11 +3,13 @@
 // swamp and magma jellyfish rise straight up in strokes (the push at the move animation's stroke
 // frame, then a glide losing 2 % a step), glacial ones flee a near player, a jellyfish gone through
 // the top comes back at the bottom, a big swamp jellyfish bursts into its small forms, and a magma
-// jellyfish near the player charges and explodes.
+// jellyfish near the player charges and explodes with a ring of its range's width, unless it is
+// being collected, which stops the charge and fades its warning.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "tests/game/Builtin_Names.h"
@@ -366,6 +368,76 @@ TEST_F(JellyfishSwimTest, AMagmaJellyfishNearThePlayer_ChargesAndExplodes) {
   EXPECT_TRUE(Var(jellyfish, v_invulnerable)) << "unhurt while the explosion lives";
   EXPECT_EQ(Var(jellyfish, v_mask_index).Real(), Var(jellyfish, v_explosion_sprite).Real())
       << "the explosion's mask";
+}
+
+// A charge at its last step explodes: a ring of ceil(sqrt(range)) systems at half the range less
+// 8 round the jellyfish, spread over a whole turn in steps of 360 / (n - 1) with up to 10 degrees
+// of jitter.
+TEST_F(JellyfishSwimTest, AMagmaExplosion_ThrowsARingAsWideAsItsRange) {
+  const struct {
+    int32_t object;
+    int32_t systems;
+    double radius;
+  } cases[] = {{game::assets::o_jellyfish_magma_blue, 10, 42},
+               {game::assets::o_jellyfish_magma_yellow, 11, 52},
+               {game::assets::o_jellyfish_magma_red, 13, 67}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.object);
+    world::CInstance* jellyfish = Started(c.object, 1000, 900);
+    Set(jellyfish, v_jellyfish_boost_delay, -1000);  // resting: no stroke bubbles in the way
+    Set(jellyfish, v_jellyfish_attack_delay, Var(jellyfish, v_jellyfish_attack_timer));
+    Set(jellyfish, v_jellyfish_explosion_delay, 119);
+    const Value holders = tsl::global[v_part_system_holders];
+    const int32_t before = holders.Length();
+    StepOcean({jellyfish->id});
+    ASSERT_NE(Var(jellyfish, v_explosion), noone) << "exploded";
+    const double cx = Of(jellyfish, v_x);
+    const double cy = Of(jellyfish, v_y);
+    ASSERT_EQ(holders.Length() - before, c.systems);
+    for (int32_t i = 0; i < c.systems; ++i) {
+      const Value system = Value(holders[before + i][v_id]);
+      const Value info = f_part_system_get_info(system);
+      const double dx = f_variable_struct_get(info, "xorigin").Real() - cx;
+      const double dy = f_variable_struct_get(info, "yorigin").Real() - cy;
+      EXPECT_NEAR(std::hypot(dx, dy), c.radius, 1e-3) << "system " << i;
+      const double angle = std::atan2(-dy, dx) * 180 / M_PI;
+      EXPECT_LE(std::abs(std::remainder(angle - 360.0 * i / (c.systems - 1), 360)), 10 + 1e-3)
+          << "system " << i;
+    }
+    f_instance_destroy(jellyfish->id);
+  }
+}
+
+// A jellyfish whose life runs out is being collected from that step on: its charge stops with
+// its counters kept, the warning fades (its opacity to 0.65, the fill to 0.7 of what they were),
+// the shake and the blink stop.
+TEST_F(JellyfishSwimTest, AMagmaJellyfishBeingCollected_StopsItsChargeAndFadesItsWarning) {
+  world::CInstance* jellyfish = Started(game::assets::o_jellyfish_magma_blue, 1000, 900);
+  tsl::Holder player{m_player};
+  player[v_x] = Of(jellyfish, v_x) + 100;
+  player[v_y] = Of(jellyfish, v_y);
+  StepOcean({jellyfish->id});
+  const double timer = Of(jellyfish, v_jellyfish_attack_timer);
+  Set(jellyfish, v_jellyfish_attack_delay, timer);
+  Set(jellyfish, v_jellyfish_explosion_delay, 60);
+  Set(jellyfish, v_explosion_alpha, 1);
+  Set(jellyfish, v_jellyfish_explosion_icon_alpha, 1);
+  Set(jellyfish, v_jellyfish_explosion_icon_alpha_spd, 0.1);
+  Set(jellyfish, v_red_blink, 1);
+  Set(jellyfish, v_explosion_shake_x, 1.5);
+  Set(jellyfish, v_explosion_shake_y, -1.5);
+  Set(jellyfish, v_life, 0);
+  ASSERT_TRUE(world::PerformEventSafe(jellyfish, jellyfish, world::EventKind::Step, 0));
+  const std::string state = Var(jellyfish, v_state).Text();
+  ASSERT_TRUE(state == "collect" || state == "collected") << state;
+  EXPECT_EQ(Of(jellyfish, v_jellyfish_explosion_delay), 60) << "no charge step";
+  EXPECT_EQ(Of(jellyfish, v_jellyfish_attack_delay), timer);
+  EXPECT_NEAR(Of(jellyfish, v_explosion_alpha), 0.65, 1e-12);
+  EXPECT_NEAR(Of(jellyfish, v_jellyfish_explosion_icon_alpha), 0.7, 1e-12);
+  EXPECT_EQ(Of(jellyfish, v_jellyfish_explosion_icon_alpha_spd), 0);
+  EXPECT_EQ(Of(jellyfish, v_red_blink), 0);
+  EXPECT_EQ(Of(jellyfish, v_explosion_shake_x), 0);
+  EXPECT_EQ(Of(jellyfish, v_explosion_shake_y), 0);
 }
 
 }  // namespace
