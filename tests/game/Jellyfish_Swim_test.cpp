@@ -1,10 +1,11 @@
 // The four biomes' jellyfish swimming from a fixed seed: every species (the small swamp forms
 // released by a burst) stands after 300 steps where its strokes and glide take it; shallows,
 // swamp and magma jellyfish rise straight up in strokes (the push at the move animation's stroke
-// frame, then a glide losing 2 % a step), glacial ones flee a near player, a jellyfish gone through
-// the top comes back at the bottom, a big swamp jellyfish bursts into its small forms, and a magma
-// jellyfish near the player charges and explodes with a ring of its range's width, unless it is
-// being collected, which stops the charge and fades its warning.
+// frame, then a glide losing 2 % a step), glacial ones fear a player who came within 100 pixels
+// and flee while scared, a jellyfish gone through the top comes back at the bottom, a big swamp
+// jellyfish bursts into its small forms, and a magma jellyfish near the player charges and
+// explodes with a ring of its range's width, unless it is being collected, which stops the
+// charge and fades its warning.
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,38 @@ TEST_F(JellyfishSwimTest, AScaredGlacialJellyfish_RestsAThirdAsLongAndSwimsAway)
   EXPECT_EQ(second_rest(scared, true), 10) << "a third of the rest while the player stays near";
   EXPECT_EQ(Of(scared, v_delay_threat), 60);
   EXPECT_NEAR(Of(scared, v_dir), 90, 1e-6) << "straight away from the player below it";
+}
+
+// The fear, step by step with the player placed beside the jellyfish: within 100 pixels it is
+// scared for 60 steps and a first approach adds 20 to its rest once; between 100 and 150 pixels
+// it stays scared only if it already was; beyond 150 the next entry counts as a first approach.
+TEST_F(JellyfishSwimTest, AGlacialJellyfish_FearsOnlyAnEntryWithin100Pixels) {
+  const struct {
+    double distance;
+    double threat;     // delay_threat after the step
+    bool first;        // first_approach after the step
+    double rest = -1;  // jellyfish_boost_delay after the step, where the stroke cycle leaves it plain
+  } steps[] = {
+      {120, -1, true, 1},   // in the outer ring only: no fear, no bonus
+      {80, 60, false, 22},  // an entry: scared, and the rest 20 further on
+      {130, 60, false},     // still near while scared: kept scared
+      {200, 59, true},      // gone: the fear runs down, the next entry is a first one
+      {80, 60, false},
+  };
+  world::CInstance* jellyfish = Started(game::assets::o_jellyfish_glacial_green, 1000, 900);
+  Set(jellyfish, v_jellyfish_boost_delay, 0);
+  tsl::Holder player{m_player};
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    player[v_x] = Of(jellyfish, v_x) + steps[i].distance;
+    player[v_y] = Of(jellyfish, v_y);
+    StepOcean({jellyfish->id});
+    EXPECT_EQ(Of(jellyfish, v_delay_threat), steps[i].threat);
+    EXPECT_EQ(bool(Var(jellyfish, v_first_approach)), steps[i].first);
+    if (steps[i].rest >= 0) {
+      EXPECT_EQ(Of(jellyfish, v_jellyfish_boost_delay), steps[i].rest);
+    }
+  }
 }
 
 TEST_F(JellyfishSwimTest, AStroke_SoundsItsRaritysStrokeUnlessAnotherSoundedInTheLastTwoSteps) {
