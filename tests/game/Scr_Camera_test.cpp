@@ -8,6 +8,7 @@
 #include <string>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/world/Time_Source.h"
 #include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/world/Collision_Fixture.h"
@@ -29,8 +30,8 @@ class CameraTest : public GameTestOn<world::testing_support::CollisionTest> {
   CameraTest() { m_runner_variables = true; }
   void SetUp() override {
     GameTestOn::SetUp();
-    ASSERT_TRUE(tsl::ResolveNames(
-                    {}, {&t_surface_create, &t_surface_exists, &t_camera_create, &t_camera_set_view_pos})
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_surface_create, &t_surface_exists, &t_camera_create,
+                                       &t_camera_set_view_pos, &t_instance_find})
                     .empty());
     LoadGame();
     StartGame();
@@ -198,6 +199,56 @@ TEST_F(CameraTest, AHitStopOfOneFrameAfterOneHoldsTheSecondStepAfterTheRequest) 
   EXPECT_EQ(Global(v_sleep_holders).Length(), 0);
 }
 
+// Holders queued together hold the same steps; the one that ends sets pause to 0, and a holder after
+// it in the array that still holds raises it to 0.6 again in the same pass.
+TEST_F(CameraTest, TwoHitStopsHoldTogetherAndTheLaterHolderDecidesTheStepOneOfThemEnds) {
+  const struct {
+    double first_frames, second_frames;
+    std::vector<double> pauses;
+  } cases[] = {
+      {1, 2, {0.6, 0.6, 0, 0}},  // the short one ends first, the long one after it still holds
+      {2, 1, {0.6, 0, 0, 0}},    // the short one ends after the long one held: the step runs
+      {2, 2, {0.6, 0.6, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    Set(v_pause, 0);
+    Set(v_sleep_holders, tsl::NewArray());
+    Run(tsl_Script_game_sleep, c.first_frames, 0);
+    Run(tsl_Script_game_sleep, c.second_frames, 0);
+    std::vector<double> pauses;
+    for (size_t step = 0; step < c.pauses.size(); ++step) {
+      Event(m_control, world::EventKind::Step, 1);
+      pauses.push_back(Real(v_pause));
+    }
+    EXPECT_EQ(pauses, c.pauses) << c.first_frames << " then " << c.second_frames;
+    EXPECT_EQ(Global(v_sleep_holders).Length(), 0);
+  }
+}
+
+TEST_F(CameraTest, AMenusPauseHoldsAHitStopsDelayAndOutlastsNoHitStop) {
+  Set(v_pause, 1);
+  Run(tsl_Script_game_sleep, 1, 2);
+  const Value holder = Global(v_sleep_holders).At(0);
+  for (int step = 0; step < 3; ++step) Event(m_control, world::EventKind::Step, 1);
+  EXPECT_EQ(holder[v_delay_sleep].Get().Real(), 2) << "no count-down while a menu pauses";
+  EXPECT_EQ(Real(v_pause), 1);
+  Set(v_pause, 0);
+  std::vector<double> pauses;
+  for (int step = 0; step < 4; ++step) {
+    Event(m_control, world::EventKind::Step, 1);
+    pauses.push_back(Real(v_pause));
+  }
+  EXPECT_EQ(pauses, (std::vector<double>{0, 0, 0.6, 0}));
+  Set(v_pause, 1);
+  Run(tsl_Script_game_sleep, 1, 0);
+  Event(m_control, world::EventKind::Step, 1);
+  EXPECT_EQ(Real(v_pause), 1) << "the larger pause wins while the stop holds";
+  EXPECT_TRUE(bool(Global(v_is_game_on_sleep)));
+  Event(m_control, world::EventKind::Step, 1);
+  EXPECT_EQ(Real(v_pause), 0) << "its end unpauses while no pause menu exists";
+  EXPECT_FALSE(bool(Global(v_is_game_on_sleep)));
+}
+
 // --- The camera -------------------------------------------------------------------------------------
 
 TEST_F(CameraTest, TheCameraStartsAtTheRoomsCentreAndPublishesItsPlacedPosition) {
@@ -251,6 +302,121 @@ TEST_F(CameraTest, InADiveTheViewStaysWithinThirtyTwoPixelsOfTheRoomUnlessTheDeb
   Set(v_game_mode, 0);
   Event(camera, world::EventKind::Step);
   EXPECT_EQ(Real(v_cam_x), 990 - 320) << "on the island the view may leave the room";
+}
+
+// The submarine's travel: no offsets, no clamp; back to the player once the player has been out of
+// its cutscene state for four steps (at once when it never was in one).
+TEST_F(CameraTest, AfterTheSubmarinesTravelTheCameraTakesThePlayerOnTheFourthStepOutOfTheCutscene) {
+  world::CInstance* camera = MakeCamera();
+  world::CInstance* player = MakePlayer(700, 300);
+  Set(v_pause, 0);
+  Set(v_is_simulating, false);
+  SetOf(camera, v_state, int64_t(3));
+  Event(camera, world::EventKind::Step);
+  EXPECT_EQ(Of(camera, v_state).Real(), 2) << "a player out of any cutscene takes the camera back at once";
+  SetOf(camera, v_state, int64_t(3));
+  SetOf(player, v_state, "cutscene");
+  for (int step = 0; step < 3; ++step) Event(camera, world::EventKind::Step);
+  EXPECT_EQ(Of(camera, v_state).Real(), 3);
+  EXPECT_EQ(Of(camera, v_lerp_offset).Real(), 0);
+  EXPECT_EQ(Of(camera, v_lerp_vel).Real(), 0);
+  EXPECT_EQ(Of(camera, v_lerp_clamp).Real(), 0);
+  EXPECT_EQ(Of(camera, v_x).Real(), 500) << "no submarine: the focus holds";
+  SetOf(player, v_state, "idle");
+  std::vector<double> states;
+  for (int step = 0; step < 5; ++step) {
+    Event(camera, world::EventKind::Step);
+    states.push_back(Of(camera, v_state).Real());
+  }
+  EXPECT_EQ(states, (std::vector<double>{3, 3, 3, 2, 2}));
+}
+
+// While the travel is simulated the view swings out towards (96, 16); afterwards the swing waits for
+// delay_submarine_offset, then eases back.
+TEST_F(CameraTest, TheSubmarineSwingEasesOutWhileSimulatedAndBackAfterItsDelay) {
+  world::CInstance* camera = MakeCamera();
+  world::CInstance* player = MakePlayer(700, 300);
+  SetOf(player, v_state, "cutscene");
+  Set(v_pause, 0);
+  Set(v_is_simulating, true);
+  SetOf(camera, v_state, int64_t(3));
+  SetOf(camera, v_delay_submarine_offset, 5);
+  Event(camera, world::EventKind::Step);
+  EXPECT_EQ(Of(camera, v_delay_submarine_offset).Real(), 0);
+  EXPECT_NEAR(Of(camera, v_submarine_xoffset).Real(), 96 * 0.08, 1e-9);
+  EXPECT_NEAR(Of(camera, v_submarine_yoffset).Real(), 16 * 0.08, 1e-9);
+  Event(camera, world::EventKind::Step);
+  EXPECT_NEAR(Of(camera, v_unbounded_xoffset).Real(), 96 * 0.08, 1e-9) << "last step's swing is applied";
+  Set(v_is_simulating, false);
+  const double swung = Of(camera, v_submarine_xoffset).Real();
+  SetOf(camera, v_delay_submarine_offset, 1);
+  Event(camera, world::EventKind::Step);
+  EXPECT_EQ(Of(camera, v_submarine_xoffset).Real(), swung) << "the delay holds the swing";
+  Event(camera, world::EventKind::Step);
+  EXPECT_NEAR(Of(camera, v_submarine_xoffset).Real(), Lerp(swung, 0, 0.06), 1e-9);
+}
+
+TEST_F(CameraTest, FollowingAnySubmarineTheFocusEasesToTheLastOneWithoutOffsets) {
+  world::CInstance* camera = MakeCamera();
+  Spawn(game::assets::o_submarine_leave, 100, 100);
+  Spawn(game::assets::o_submarine_leave, 800, 200);
+  // with visits from the last gathered instance to the first, so the instance its last pass sees
+  // is the first that instance_find finds.
+  const Value last = t_instance_find(game::assets::par_submarine, 0);
+  ASSERT_NE(t_instance_find(game::assets::par_submarine, 1), last);
+  const double x = Value(last[v_x]).Real();
+  const double y = Value(last[v_y]).Real();
+  Set(v_pause, 0);
+  SetOf(camera, v_state, int64_t(4));
+  SetOf(camera, v_xoffset, 10);
+  Event(camera, world::EventKind::Step);
+  const double vel = Lerp(0.2, 0.14, 0.05);
+  EXPECT_NEAR(Of(camera, v_vel).Real(), vel, 1e-9);
+  EXPECT_NEAR(Of(camera, v_x).Real(), Lerp(500, x, vel), 1e-3);
+  EXPECT_NEAR(Of(camera, v_y).Real(), Lerp(300, y, vel), 1e-3);
+  EXPECT_NEAR(Of(camera, v_xoffset).Real(), 8, 1e-9);
+  EXPECT_EQ(Of(camera, v_lerp_offset).Real(), 1);
+  EXPECT_EQ(Of(camera, v_state).Real(), 4);
+}
+
+// adjust_camera acts one frame after the call: outside the game every camera centres; in the game a
+// camera waiting in the submarine's travel or at the centre takes the player (its focus jumping to it,
+// and again a frame later), and a camera in any other state keeps it.
+TEST_F(CameraTest, AdjustCameraOneFrameLaterCentresOutOfPlayAndHandsAWaitingCameraToThePlayer) {
+  world::CInstance* camera = MakeCamera();
+  const struct {
+    bool in_game, with_player;
+    int64_t state, after;
+  } cases[] = {
+      {false, false, 3, 0}, {false, false, 2, 0}, {true, false, 3, 3}, {true, false, 0, 0},
+      {false, true, 4, 0},  {true, true, 3, 2},   {true, true, 0, 2},  {true, true, 1, 1},
+      {true, true, 2, 2},   {true, true, 4, 4},
+  };
+  world::CInstance* player = nullptr;
+  for (const auto& c : cases) {
+    if (c.with_player && player == nullptr) player = MakePlayer(700, 250);
+    Set(v_in_game, c.in_game);
+    SetOf(camera, v_state, c.state);
+    SetOf(camera, v_x, 10);
+    SetOf(camera, v_y, 20);
+    Run(tsl_Script_adjust_camera);
+    EXPECT_EQ(Of(camera, v_state).Real(), c.state) << "nothing before the next frame";
+    world::TimeSourcesTick(16667);
+    EXPECT_EQ(Of(camera, v_state).Real(), c.after) << c.in_game << c.with_player << " from " << c.state;
+    const bool handed = c.after == 2 && c.state != 2;
+    EXPECT_EQ(Of(camera, v_x).Real(), handed ? 700 : 10) << "from " << c.state;
+    if (handed) {
+      SetOf(player, v_x, 720);
+      SetOf(player, v_y, 260);
+    }
+    world::TimeSourcesTick(16667);
+    EXPECT_EQ(Of(camera, v_x).Real(), handed ? 720 : 10) << "the second jump, from " << c.state;
+    EXPECT_EQ(Of(camera, v_y).Real(), handed ? 260 : 20);
+    if (handed) {
+      SetOf(player, v_x, 700);
+      SetOf(player, v_y, 250);
+    }
+  }
 }
 
 TEST_F(CameraTest, InsideCameraIsStrictlyWithinSeventyPixelsOfTheView) {
