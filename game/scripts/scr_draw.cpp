@@ -12,7 +12,6 @@
 
 namespace game::draw {
 
-// gpu_set_blendmode's normal and subtract modes.
 // sprite_collision_mask's automatic bounding box and its ellipse kind.
 constexpr int32_t kBoxAutomatic = 0;
 constexpr int32_t kMaskEllipse = 2;
