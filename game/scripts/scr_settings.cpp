@@ -66,6 +66,8 @@ TSL_SCRIPT(anon_40_1_40_tsl_Script_settings_scr_load) {
   }
   load_known_variables(global[v_settings_base_struct], loaded, "Settings.json"_s);
   game::settings::KeepSlidersWithinRange();
+  // The audio groups' gains follow the volumes only on request: the loaded ones are asked for.
+  global[v_volume_update] = true;
   get_language_index();
   load_language();
 }

@@ -152,6 +152,25 @@ TEST_F(GameAudioTest, AVolumeRequestSetsTheThreeGroupsGainsOnce) {
   EXPECT_NEAR(t_audio_group_get_gain(3).Real(), 0.4, 1e-6) << "no request, no change";
 }
 
+// The volumes read from Settings.json reach the groups' gains at the next Begin Step, as a
+// slider's change does, and not only once the pause menu asks for them again.
+TEST_F(GameAudioTest, TheVolumesLoadedFromTheSettingsFileSetTheGroupsGains) {
+  Frame();
+  BeginStep();
+  EXPECT_NEAR(t_audio_group_get_gain(3).Real(), 0.5, 1e-6) << "the defaults' gains at start";
+  WriteSavedFile("Settings.json", R"({"volume_general": 0.5, "volume_sounds": 0.8, "volume_music": 0.6})");
+  Run(tsl_Script_settings_scr_load);
+  Frame();
+  ASSERT_DOUBLE_EQ(Global(v_volume_sounds).Real(), 0.8) << "the file is read";
+  BeginStep();
+  EXPECT_NEAR(t_audio_group_get_gain(3).Real(), 0.4, 1e-6);
+  EXPECT_NEAR(t_audio_group_get_gain(1).Real(), 0.4 * (1 - Global(v_game_sfx_lowered).Real()), 1e-6);
+  EXPECT_NEAR(
+      t_audio_group_get_gain(2).Real(),
+      0.6 * 0.5 * (1 - Global(v_music_lowered).Real()) * (1 - Global(v_game_music_lowered).Real()) * 0.8,
+      1e-6);
+}
+
 // --- Sound effects ---------------------------------------------------------------------------------
 
 TEST_F(GameAudioTest, PlaySoundTakesItsGainFromTheSettingsAndSpreadsItsPitch) {
