@@ -2,8 +2,8 @@
 // (root at (0, 0), a at (200, 0), b at (400, 0), c at (0, -200)) with a null renderer: when it
 // runs at all, the view's glide, clamp, key panning and zoom, the directional search and the
 // pointer's hover, buying through the screen, the experience bar's machine with the prestige
-// level-up, the description card's opening and size, the header's title text, and the overlay
-// particles' pruning and the bar's spark spawner.
+// level-up and the timing of its shine, the description card's opening and size, the header's
+// title text, and the overlay particles' pruning and the bar's spark spawner.
 
 #include "tests/game/Skill_Tree_Fixture.h"
 
@@ -259,6 +259,40 @@ TEST_F(SkillTreeScreenTest, TheBar_LevelsUpAtTheThresholdHoldsFullDrainsAndPops)
   EXPECT_EQ(Real(station, v_xp_progress_number_spring_yscl), 0.625);
   EXPECT_EQ(Real(station, v_xp_progress_number_delay_white), 18);
   EXPECT_EQ(f_array_length(Global(v_camera_shake_holders)).Real(), shakes + 1);
+}
+
+TEST_F(SkillTreeScreenTest, TheShine_WaitsWhileTheBarIsFullRunsToItsEndAndIsResetOffIt) {
+  world::CInstance* station = OpenScreen();
+  tsl::Holder self{station};
+  const double last_level = Real(station, v_prestige_xp_n);
+  // A running shine eases toward 1, faster the further it is.
+  const auto eased = [](double p_progress) {
+    return p_progress + (1 - p_progress) * (0.02 + 0.4 * p_progress * p_progress);
+  };
+  const struct {
+    const char* name;
+    double needed, level, delay, progress;
+    double delay_after, progress_after;
+  } cases[] = {
+      {"waiting", 5, 1, 10, 0, 11, 0},
+      {"waited the 90 frames, running", 5, 1, 90, 0.5, 90, eased(0.5)},
+      {"running past 0.999 ends", 5, 1, 90, 0.9985, 0, 0},
+      {"the bar not full", 6, 1, 50, 0.3, 0, 0},
+      {"the last level keeps both", 6, last_level, 50, 0.3, 50, 0.3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tsl::global[v_prestige_level] = c.level;
+    self[v_progress_state] = "level"_s;  // held full: the bar's counts stay as set here
+    self[v_delay_progress_state] = 100;
+    self[v_xp_levels] = 5;
+    self[v_xp_levels_needed] = c.needed;
+    self[v_xp_shine_delay] = c.delay;
+    self[v_xp_shine_progress] = c.progress;
+    DrawGui(station);
+    EXPECT_EQ(Real(station, v_xp_shine_delay), c.delay_after);
+    EXPECT_NEAR(Real(station, v_xp_shine_progress), c.progress_after, 1e-12);
+  }
 }
 
 TEST_F(SkillTreeScreenTest, TheHeaderTitle_ShowsTheLevelInTwoDigitsOrTheMaximum) {
