@@ -5,6 +5,8 @@
 // level-up and the timing of its shine, the description card's opening and size, the header's
 // title text, and the overlay particles' pruning and the bar's spark spawner.
 
+#include <cmath>
+
 #include "tests/game/Skill_Tree_Fixture.h"
 
 namespace {
@@ -333,6 +335,30 @@ TEST_F(SkillTreeScreenTest, TheCard_OpensBesideTheNodeOnTheSideFacingTheMiddleAn
   }
   EXPECT_LT(frames, 50);
   EXPECT_EQ(Real(station, v_skill_desc_lerp), 0);
+}
+
+TEST_F(SkillTreeScreenTest, TheCard_ChoosesItsSideAnewForEachNodeAndKeepsHowFarItHasOpened) {
+  world::CInstance* station = OpenScreen();
+  const struct {
+    const char* name;
+    int32_t holder;
+    double side;
+  } cases[] = {{"right of the middle", 1, -1}, {"exactly the middle", 0, 1}};
+  double opened = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Value holder = Holder(station, c.holder);
+    Call(station, v_skill_select, holder);
+    DrawGui(station);
+    opened += (1 - opened) * (0.3 + 0.4 * opened);
+    EXPECT_EQ(Real(station, v_surf_xside), c.side);
+    EXPECT_DOUBLE_EQ(Real(station, v_skill_desc_lerp), opened) << "the opening goes on from where it was";
+    const double w = Real(station, v_skill_desc_surfw);
+    const double dx = std::round(Real(station, v_ui_xoffset)), dy = std::round(Real(station, v_ui_yoffset));
+    EXPECT_EQ(Real(station, v_skill_desc_surfx), std::floor(Num(holder[v_xx]) + c.side * (48 + w / 2)) + dx);
+    EXPECT_EQ(Real(station, v_skill_desc_surfy), std::floor(Num(holder[v_yy]) + 8 * (1 - opened)) + dy)
+        << "8 pixels low while it opens";
+  }
 }
 
 TEST_F(SkillTreeScreenTest, TheParticles_ForgetTheDeadAndFollowTheZoom) {
