@@ -1,7 +1,8 @@
 // The title screen's menu in process, driven by a pad: the pad's confirm opens the main page from
 // the press-start page, the buttons enter one after another, the pad's down moves the shared cursor
 // to Options and its confirm opens the options page, pushed on the title's history with the row it
-// was left from; the main page's buttons follow the progress (Play or Continue and New game).
+// was left from; the main page's buttons follow the progress (Play or Continue and New game) and
+// the platform, as do the option pages' rows; the press-start page ignores F11, Shift and Escape.
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,11 @@ class TitleMenuTest : public GameTest {
     }
   }
   Value Menu(const tsl::Variable& p_name) const { return tsl::Holder(m_menu)[p_name]; }
+  // The title's menu and buttons gone, for the next case to make its own.
+  static void DropTitle() {
+    f_instance_destroy(game::assets::o_button);
+    f_instance_destroy(game::assets::o_menu);
+  }
   // The label keys of the title's buttons, in order.
   std::vector<std::string> Labels() const {
     std::vector<std::string> labels;
@@ -151,8 +157,84 @@ TEST_F(TitleMenuTest, TheMainPageFollowsTheProgress) {
     MakeTitle();
     Step();
     EXPECT_EQ(Labels(), c.labels) << c.finished;
-    f_instance_destroy(game::assets::o_button);
-    f_instance_destroy(game::assets::o_menu);
+    DropTitle();
+  }
+}
+
+// The main page, the game options and the video page follow the platform; a page the title does
+// not have builds nothing. The cursor's column is as long as the page.
+TEST_F(TitleMenuTest, ThePagesButtonsFollowThePlatform) {
+  // Each row: the page, the platform flags (PC, console, Steam Deck, web portal) and the labels.
+  const struct {
+    int32_t page;
+    bool pc, console, steam_deck, web_portal;
+    const char* labels;
+  } cases[] = {
+      {1, true, false, false, false, "play_button options_button credits_button discord_button exit_button"},
+      {1, true, false, true, false, "play_button options_button credits_button exit_button"},
+      {1, false, false, false, true, "play_button options_button credits_button discord_button"},
+      {1, false, true, false, false, "play_button options_button credits_button exit_button"},
+      {3, true, false, false, false,
+       "aim_offset_panel auto_inventory_panel pause_out_of_focus_panel back_button"},
+      {3, false, true, false, false, "aim_offset_panel auto_inventory_panel back_button"},
+      {3, true, false, true, false, "aim_offset_panel auto_inventory_panel back_button"},
+      {5, true, false, false, false, "graphics_button screen_button back_button"},
+      {5, true, false, true, false, "graphics_button back_button"},
+      {5, false, true, false, false, "graphics_button back_button"},
+      {10, true, false, false, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("page " + std::to_string(c.page) + " pc " + std::to_string(c.pc) + " console " +
+                 std::to_string(c.console) + " deck " + std::to_string(c.steam_deck) + " portal " +
+                 std::to_string(c.web_portal));
+    tsl::global[v_is_tutorial_finished] = false;
+    tsl::global[v_is_platform_pc] = c.pc;
+    tsl::global[v_is_platform_console] = c.console;
+    tsl::global[v_is_steam_deck] = c.steam_deck;
+    tsl::global[v_is_kpgames] = c.web_portal;
+    tsl::global[v_main_menu][v_pages] = tsl::NewArray({f_int64(0), c.page});
+    MakeTitle();
+    Step();
+    const std::vector<std::string> labels = Labels();
+    std::string joined;
+    for (const std::string& label : labels) joined += (joined.empty() ? "" : " ") + label;
+    EXPECT_EQ(joined, c.labels);
+    EXPECT_EQ(Menu(v_current_page).Real(), c.page);
+    EXPECT_EQ(Global(v_menu_pos)[v_xsize].Get().Real(), 0);
+    EXPECT_EQ(Global(v_menu_pos)[v_ysize].Get().Real(), double(labels.size()) - 1);
+    DropTitle();
+  }
+}
+
+// On the press-start page any key opens the main page, but F11, Shift and Escape do not, alone or
+// beside another key (Enter aside: it is also the menus' own confirm input, which counts anyway).
+TEST_F(TitleMenuTest, ThePressStartPageTakesAnyKeyButF11ShiftAndEscape) {
+  constexpr int32_t kKeyA = 65;
+  const struct {
+    std::vector<int32_t> keys;
+    bool opens;
+  } cases[] = {{{vk_f11}, false},
+               {{vk_shift}, false},
+               {{vk_escape}, false},
+               {{kKeyA}, true},
+               {{vk_enter}, true},
+               {{vk_space}, true},
+               {{vk_shift, kKeyA}, false},
+               {{vk_f11, kKeyA}, false},
+               {{vk_escape, vk_space}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.keys));
+    tsl::global[v_set_menu_pages]();
+    MakeTitle();
+    Step();
+    ASSERT_EQ(Menu(v_current_page).Real(), 0);
+    for (int32_t key : c.keys) input::KeyDownMessage(key, 0, false);
+    Step();
+    for (int32_t key : c.keys) input::KeyUpMessage(key, 0);
+    Step();
+    EXPECT_EQ(Menu(v_current_page).Real(), c.opens ? 1 : 0);
+    EXPECT_EQ(Global(v_main_menu)[v_pages].Get().Length(), c.opens ? 2 : 1);
+    DropTitle();
   }
 }
 
