@@ -3,6 +3,8 @@
 // to Options and its confirm opens the options page, pushed on the title's history with the row it
 // was left from; the main page's buttons follow the progress (Play or Continue and New game) and
 // the platform, as do the option pages' rows; the press-start page ignores F11, Shift and Escape.
+// The first title's intro: a dark pause, the logo's burst, a second pause, then the background's
+// rise; ended burst particles leave the title's list.
 
 #include <gtest/gtest.h>
 
@@ -23,7 +25,11 @@ using tsl::Value;
 
 class TitleMenuTest : public GameTest {
  protected:
-  TitleMenuTest() { m_instance_variables = true; }
+  // The runner's variables too: the intro reads current_time.
+  TitleMenuTest() {
+    m_instance_variables = true;
+    m_runner_variables = true;
+  }
   void SetUp() override {
     GameTest::SetUp();
     ASSERT_TRUE(tsl::ResolveNames({}, {&t_instance_number}).empty());
@@ -72,6 +78,11 @@ class TitleMenuTest : public GameTest {
     }
   }
   Value Menu(const tsl::Variable& p_name) const { return tsl::Holder(m_menu)[p_name]; }
+  // The title's intro, logo and prompt (Draw GUI Begin).
+  void DrawGuiBegin(int32_t p_frames = 1) {
+    for (int32_t i = 0; i < p_frames; ++i)
+      ASSERT_TRUE(world::PerformEventSafe(m_menu, m_menu, world::EventKind::Draw, 74));
+  }
   // The title's menu and buttons gone, for the next case to make its own.
   static void DropTitle() {
     f_instance_destroy(game::assets::o_button);
@@ -235,6 +246,67 @@ TEST_F(TitleMenuTest, ThePressStartPageTakesAnyKeyButF11ShiftAndEscape) {
     EXPECT_EQ(Menu(v_current_page).Real(), c.opens ? 1 : 0);
     EXPECT_EQ(Global(v_main_menu)[v_pages].Get().Length(), c.opens ? 2 : 1);
     DropTitle();
+  }
+}
+
+// The first title of a run: a dark pause without the logo, the burst frame, a second pause with the
+// background still far below, then the rise; the debug cheat shortens both pauses and quickens the
+// rise.
+TEST_F(TitleMenuTest, TheIntro_ADarkPauseTheBurstASecondPauseThenTheRise) {
+  const struct {
+    bool faster;
+    int32_t dark_frames, second_frames;
+    double quickening;
+  } cases[] = {{false, 121, 90, 0.001}, {true, 11, 10, 0.401}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.faster ? "faster" : "normal");
+    tsl::global[v_debug_cheats][v_faster_cutscenes] = c.faster;
+    tsl::global[v_parallax_menu_offset_position] = -1;
+    MakeTitle();
+    ASSERT_EQ(Menu(v_state).Text(), "");
+    // Where the background's first drawing puts it: ten screen heights below its rest.
+    constexpr double far_below = 3600;
+    tsl::global[v_parallax_menu_offset_position] = far_below;
+    DrawGuiBegin(c.dark_frames - 1);
+    EXPECT_EQ(Menu(v_state).Text(), "") << "still dark";
+    EXPECT_FALSE(bool(Menu(v_show_logo)));
+    DrawGuiBegin();
+    EXPECT_EQ(Menu(v_state).Text(), "in");
+    EXPECT_FALSE(bool(Menu(v_show_logo)));
+    EXPECT_EQ(Menu(v_logo_particles_n).Real(), 0);
+    DrawGuiBegin();
+    EXPECT_EQ(Menu(v_state).Text(), "parallax");
+    EXPECT_TRUE(bool(Menu(v_show_logo)));
+    EXPECT_EQ(Menu(v_logo_particles_n).Real(), 48);
+    EXPECT_EQ(Menu(v_logo_particles).Length(), 48);
+    EXPECT_EQ(Menu(v_logo_delay_white).Real(), 35) << "the flash drawn once in the burst frame";
+    DrawGuiBegin(c.second_frames);
+    EXPECT_DOUBLE_EQ(Global(v_parallax_menu_offset_position).Real(), far_below) << "the second pause";
+    DrawGuiBegin();
+    EXPECT_DOUBLE_EQ(Global(v_parallax_menu_offset_position).Real(), far_below * 0.99);
+    EXPECT_DOUBLE_EQ(Menu(v_parallax_lerp_speed).Real(), 0.01 + 0.99 * c.quickening);
+    DropTitle();
+    f_instance_destroy(game::assets::o_vfx);
+  }
+}
+
+// Ended burst particles leave the title's list, neighbours too: none is skipped.
+TEST_F(TitleMenuTest, EndedBurstParticlesLeaveTheListWithoutSkippingANeighbour) {
+  tsl::global[v_parallax_menu_offset_position] = 3600;
+  MakeTitle();
+  tsl::Holder{m_menu}[v_state] = Value("in");
+  DrawGuiBegin();
+  const Value particles = Menu(v_logo_particles);
+  ASSERT_EQ(particles.Length(), 48);
+  // Two neighbours in the middle, and the last one.
+  const Value ended[] = {particles.At(5), particles.At(6), particles.At(47)};
+  for (const Value& particle : ended) f_instance_destroy(particle);
+  DrawGuiBegin();
+  EXPECT_EQ(Menu(v_logo_particles_n).Real(), 45);
+  ASSERT_EQ(Menu(v_logo_particles).Length(), 45);
+  for (int32_t i = 0; i < 45; ++i) {
+    EXPECT_TRUE(bool(f_instance_exists(Menu(v_logo_particles).At(i)))) << i;
+    for (const Value& particle : ended) EXPECT_NE(Menu(v_logo_particles).At(i).Real(), particle.Real()) << i;
   }
 }
 
