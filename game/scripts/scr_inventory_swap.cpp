@@ -5,7 +5,8 @@
 // shake.
 //
 // Invariants: the inventories' contents are final at launch; only the receiving slots'
-// text_quantity waits for the arrival. A flying jellyfish goes from "stop" to "store" once.
+// text_quantity waits for the arrival. A flying jellyfish goes from "stop" to "store" once. A
+// flight whose receiver is gone ends at its next step, its numbers raised as on an arrival.
 //
 // Threads: main thread only, like all game code.
 
@@ -34,12 +35,17 @@ constexpr int32_t kRainbowType = 3;
 constexpr double kRainbowStamp = 0.9, kRainbowFramePeriod = 24;
 constexpr int32_t kBlendOne = 2, kBlendSrcAlpha = 5, kBlendInvSrcAlpha = 6, kBlendInvDestAlpha = 8;
 
-// The arrival: the receiving numbers raised, the receiver squashed with its sound, a burst, and a
-// shake where it is seen.
-void InventorySwapArrive(tsl::Holder& self) {
+// The receiving slots' numbers raised by the jellyfish that reached them.
+void InventorySwapShowArrived(tsl::Holder& self) {
   const Value added = self[v_slots_added];
   if (f_is_array(added))
     for (int32_t i = 0; i < f_array_length(added).Int(); ++i) Value(added[i][0])[v_text_quantity] += 1;
+}
+
+// The arrival: the receiving numbers raised, the receiver squashed with its sound, a burst, and a
+// shake where it is seen.
+void InventorySwapArrive(tsl::Holder& self) {
+  InventorySwapShowArrived(self);
   const Value receiver = self[v_instance_to];
   receiver[v_springxscale] = self[v_spring_factor];
   receiver[v_springyscale] = 1 / Value(receiver[v_springxscale]);
@@ -77,6 +83,13 @@ void InventorySwapHome(tsl::Holder& self) {
 
 // step of a flying jellyfish: drift and slow, then home in; it spins with its speed.
 TSL_SCRIPT_IN(game::inventory_swap, anon_40_1_40_tsl_Script_inventory_swap) {
+  // A receiver gone before the arrival has nothing left to home in on: the flight ends, and the
+  // numbers show the jellyfish, which the inventory holds since the launch.
+  if (!f_instance_exists(self[v_instance_to])) {
+    InventorySwapShowArrived(self);
+    f_instance_destroy();
+    return;
+  }
   if (self[v_state] == "stop"_s) {
     self[v_desacelec] += (kDampingGoal - self[v_desacelec]) * kDampingRise;
     if (self[v_speed] <= kHomingSpeed) {

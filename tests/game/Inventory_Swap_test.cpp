@@ -78,6 +78,23 @@ class InventorySwapTest : public GameTestOn<world::testing_support::CollisionTes
   Value Swap(const Value& p_from, const Value& p_to) {
     return Run(tsl_Script_inventory_swap, 100, 100, 0, m_receiver->id, 1.1, p_from, p_to);
   }
+  // Steps of the flying jellyfish, each with the motion the runner applies after it, until it ends
+  // (at most 400); p_each sees it after every step it outlives.
+  template <typename Each>
+  static void Fly(const Value& p_flying, Each&& p_each) {
+    world::CInstance* jellyfish = world::FindInstanceById(p_flying.Int());
+    ASSERT_NE(jellyfish, nullptr);
+    for (int32_t step = 0; step < 400 && bool(f_instance_exists(p_flying)); ++step) {
+      ASSERT_TRUE(world::PerformEventSafe(jellyfish, jellyfish, world::EventKind::Step, 0));
+      if (!bool(f_instance_exists(p_flying))) break;
+      tsl::Holder self{jellyfish};
+      const Value dir = self[v_direction], speed = self[v_speed];
+      self[v_x] = Value(self[v_x]) + f_dcos(dir) * speed;
+      self[v_y] = Value(self[v_y]) - f_dsin(dir) * speed;
+      p_each(self);
+    }
+  }
+  static int32_t Shakes() { return f_array_length(tsl::global[v_camera_shake_holders]).Int(); }
 
   std::unique_ptr<gal_test::Renderer> m_renderer;
   std::optional<SilentAudio> m_audio;
@@ -108,24 +125,85 @@ TEST_F(InventorySwapTest, TheStacksMoveAtLaunchAndTheNumberOnArrival) {
   EXPECT_EQ(Value(flying[v_state]).Text(), "stop");
   EXPECT_GT(Value(flying[v_direction]).Real(), 49.0);
   EXPECT_LT(Value(flying[v_direction]).Real(), 131.0);
-  world::CInstance* jellyfish = world::FindInstanceById(flying.Int());
-  ASSERT_NE(jellyfish, nullptr);
-  // Steps of the effect object, with the motion the runner applies after them.
   bool turned = false;
-  for (int32_t step = 0; step < 400 && bool(f_instance_exists(flying)); ++step) {
-    ASSERT_TRUE(world::PerformEventSafe(jellyfish, jellyfish, world::EventKind::Step, 0));
-    if (!bool(f_instance_exists(flying))) break;
-    tsl::Holder self{jellyfish};
-    const Value dir = self[v_direction], speed = self[v_speed];
-    self[v_x] = Value(self[v_x]) + f_dcos(dir) * speed;
-    self[v_y] = Value(self[v_y]) - f_dsin(dir) * speed;
-    turned = turned || self[v_state] == "store"_s;
-  }
+  Fly(flying, [&](tsl::Holder& self) { turned = turned || self[v_state] == "store"_s; });
   EXPECT_TRUE(turned);
   EXPECT_FALSE(bool(f_instance_exists(flying))) << "it arrived and ended";
   EXPECT_EQ(Value(Slot(to)[v_text_quantity]).Real(), 1);
   EXPECT_DOUBLE_EQ(Value(tsl::Holder{m_receiver}[v_springxscale]).Real(), 1.1);
   EXPECT_DOUBLE_EQ(Value(tsl::Holder{m_receiver}[v_springyscale]).Real(), 1 / 1.1);
+}
+
+// While the skill-tree screen is shown an arrival shakes nothing; otherwise an arrival in view
+// shakes the screen once.
+TEST_F(InventorySwapTest, AnArrivalShakesTheScreenOnlyWhileTheSkillTreeIsNotShown) {
+  struct Case {
+    const char *to, *from;  // inventories of their own
+    bool skill_tree;
+    double lerp;
+    int32_t shakes;
+  };
+  const Case cases[] = {
+      {"to 0", "from 0", false, 0, 1}, {"to 1", "from 1", true, 0.25, 0}, {"to 2", "from 2", true, 1, 0}};
+  for (const Case& c : cases) {
+    tsl::global[v_skill_tree_ui] = c.skill_tree;
+    tsl::global[v_skill_tree_ui_lerp] = c.lerp;
+    tsl::global[v_camera_shake_holders] = tsl::NewArray();
+    const Value to = Inventory(c.to, 0);
+    const Value flying = Swap(Inventory(c.from, 1), to);
+    EXPECT_EQ(Quantity(to), 1) << "each case moves one jellyfish into an empty inventory";
+    ASSERT_NE(flying.Real(), -1);
+    Fly(flying, [](tsl::Holder&) {});
+    EXPECT_FALSE(bool(f_instance_exists(flying)));
+    EXPECT_EQ(Shakes(), c.shakes) << "skill tree " << c.skill_tree;
+  }
+}
+
+// A receiver that moves while the jellyfish homes in is followed: the landing point keeps its
+// place in the receiver's box.
+TEST_F(InventorySwapTest, AMovingReceiverIsFollowedToTheSamePointOfItsBox) {
+  const Value to = Inventory("to", 0);
+  const Value flying = Swap(Inventory("from", 1), to);
+  ASSERT_NE(flying.Real(), -1);
+  tsl::Holder receiver{m_receiver};
+  std::vector<double> offsets;
+  int32_t homing = 0;
+  Fly(flying, [&](tsl::Holder& self) {
+    // The landing point is set from the first step after the turn.
+    if (self[v_state] != "store"_s || Value(self[v_goalx]).IsUndefined()) return;
+    offsets.push_back(Value(self[v_goalx]).Real() - Value(receiver[v_bbox_left]).Real());
+    if (++homing == 2) {
+      receiver[v_x] = Value(receiver[v_x]) + 60;
+      receiver[v_y] = Value(receiver[v_y]) + 30;
+    }
+  });
+  EXPECT_FALSE(bool(f_instance_exists(flying)));
+  ASSERT_GE(offsets.size(), 3u);
+  for (double offset : offsets) EXPECT_EQ(offset, offsets.front());
+  EXPECT_EQ(Value(Slot(to)[v_text_quantity]).Real(), 1);
+}
+
+// A receiver that is gone before the jellyfish reaches it: the flight ends at its next step and
+// the receiving number still shows the jellyfish, which the inventory holds since the launch.
+TEST_F(InventorySwapTest, AFlightWhoseReceiverIsGoneEndsAndShowsTheJellyfish) {
+  for (const bool homing : {false, true}) {
+    SCOPED_TRACE(homing ? "gone while homing" : "gone while drifting");
+    const Value to = Inventory(homing ? "to homing" : "to drifting", 0);
+    const Value flying = Swap(Inventory(homing ? "from homing" : "from drifting", 1), to);
+    ASSERT_NE(flying.Real(), -1);
+    bool gone = false;
+    Fly(flying, [&](tsl::Holder& self) {
+      if (!gone && (!homing || self[v_state] == "store"_s)) {
+        f_instance_destroy(m_receiver->id);
+        gone = true;
+      }
+    });
+    EXPECT_TRUE(gone);
+    EXPECT_FALSE(bool(f_instance_exists(flying)));
+    EXPECT_EQ(Value(Slot(to)[v_text_quantity]).Real(), 1);
+    m_receiver = Spawn(game::assets::o_vfx, 300, 100);
+    m_receiver->SetSpriteIndex(AddSprite({.width = 32, .height = 32}));
+  }
 }
 
 }  // namespace
