@@ -56,7 +56,7 @@ script::RValue& WidgetIndex(script::VVObjectBase* p_self, script::VVObjectBase*,
   return r_result;
 }
 
-constexpr int32_t kKeyboardAndMouse = 0, kGamepad = 1;
+constexpr int32_t kWidgetKeyboardAndMouse = 0, kWidgetGamepad = 1;
 constexpr int32_t kUnselectedColour = 11184810, kSelectedColour = 16777215, kConfirmColour = 2763519;
 
 class ButtonWidgetTest : public GameTestOn<world::testing_support::CollisionTest> {
@@ -79,7 +79,7 @@ class ButtonWidgetTest : public GameTestOn<world::testing_support::CollisionTest
     Pointer(100, 60);
     m_px = f_device_mouse_x_to_gui(0).Real();
     m_py = f_device_mouse_y_to_gui(0).Real();
-    Inputs(kKeyboardAndMouse, true, false);
+    Inputs(kWidgetKeyboardAndMouse, true, false);
   }
   void TearDown() override {
     GameTestOn::TearDown();
@@ -152,18 +152,19 @@ TEST_F(ButtonWidgetTest, MouseGui_IsStrictlyInsideAndOnlyForTheShownPointerUnles
     bool cursor, force, inside;
   };
   const Case cases[] = {
-      {"inside", -10, -10, 10, 10, kKeyboardAndMouse, true, false, true},
-      {"corners swapped", 10, 10, -10, -10, kKeyboardAndMouse, true, false, true},
-      {"on the left edge", 0, -10, 10, 10, kKeyboardAndMouse, true, false, false},
-      {"on the right edge", -10, -10, 0, 10, kKeyboardAndMouse, true, false, false},
-      {"on the top edge", -10, 0, 10, 10, kKeyboardAndMouse, true, false, false},
-      {"on the bottom edge", -10, -10, 10, 0, kKeyboardAndMouse, true, false, false},
-      {"within the tolerance of an edge", -10, -10, 0.000005, 10, kKeyboardAndMouse, true, false, false},
-      {"gamepad", -10, -10, 10, 10, kGamepad, true, false, false},
-      {"gamepad, forced", -10, -10, 10, 10, kGamepad, true, true, true},
-      {"cursor hidden", -10, -10, 10, 10, kKeyboardAndMouse, false, false, false},
-      {"cursor hidden, forced", -10, -10, 10, 10, kKeyboardAndMouse, false, true, true},
-      {"outside, forced", 5, 5, 10, 10, kKeyboardAndMouse, true, true, false},
+      {"inside", -10, -10, 10, 10, kWidgetKeyboardAndMouse, true, false, true},
+      {"corners swapped", 10, 10, -10, -10, kWidgetKeyboardAndMouse, true, false, true},
+      {"on the left edge", 0, -10, 10, 10, kWidgetKeyboardAndMouse, true, false, false},
+      {"on the right edge", -10, -10, 0, 10, kWidgetKeyboardAndMouse, true, false, false},
+      {"on the top edge", -10, 0, 10, 10, kWidgetKeyboardAndMouse, true, false, false},
+      {"on the bottom edge", -10, -10, 10, 0, kWidgetKeyboardAndMouse, true, false, false},
+      {"within the tolerance of an edge", -10, -10, 0.000005, 10, kWidgetKeyboardAndMouse, true, false,
+       false},
+      {"gamepad", -10, -10, 10, 10, kWidgetGamepad, true, false, false},
+      {"gamepad, forced", -10, -10, 10, 10, kWidgetGamepad, true, true, true},
+      {"cursor hidden", -10, -10, 10, 10, kWidgetKeyboardAndMouse, false, false, false},
+      {"cursor hidden, forced", -10, -10, 10, 10, kWidgetKeyboardAndMouse, false, true, true},
+      {"outside, forced", 5, 5, 10, 10, kWidgetKeyboardAndMouse, true, true, false},
   };
   for (const Case& c : cases) {
     Inputs(c.state, c.cursor, false);
@@ -198,7 +199,7 @@ TEST_F(ButtonWidgetTest, Step_SelectsByPointerOrCellOnlyWhatCanBeSelected) {
     if (!c.available) button[v_available] = false;
     button[v_always_selected] = c.always;
     tsl::global[v_transitioning] = c.transitioning;
-    Inputs(kKeyboardAndMouse, c.cursor, false);
+    Inputs(kWidgetKeyboardAndMouse, c.cursor, false);
     Cell(0, c.on_cell ? 3 : 7);
     Step(button);
     EXPECT_EQ(bool(button[v_selected]), c.selected) << c.name;
@@ -220,7 +221,7 @@ TEST_F(ButtonWidgetTest, ConfirmButton_AsksFirstActsSecondAndForgetsTheQuestionW
   const Value button = Make();
   button[v_confirm] = true;
   Place(button, true);
-  Inputs(kKeyboardAndMouse, true, true);
+  Inputs(kWidgetKeyboardAndMouse, true, true);
   Step(button);
   EXPECT_TRUE(bool(button[v_selected]));
   EXPECT_TRUE(bool(t_audio_is_playing(game::assets::snd_button_select)));
@@ -232,7 +233,7 @@ TEST_F(ButtonWidgetTest, ConfirmButton_AsksFirstActsSecondAndForgetsTheQuestionW
   EXPECT_FALSE(bool(Input(v_enter_released))) << "the press is used up";
 
   Place(button, false);
-  Inputs(kKeyboardAndMouse, true, false);
+  Inputs(kWidgetKeyboardAndMouse, true, false);
   Step(button);
   EXPECT_FALSE(bool(button[v_selected]));
   EXPECT_FALSE(bool(button[v_confirmed]));
@@ -240,7 +241,7 @@ TEST_F(ButtonWidgetTest, ConfirmButton_AsksFirstActsSecondAndForgetsTheQuestionW
   EXPECT_EQ(Value(button[v_color]).Real(), kUnselectedColour);
 
   Place(button, true);
-  Inputs(kKeyboardAndMouse, true, true);
+  Inputs(kWidgetKeyboardAndMouse, true, true);
   Step(button);
   EXPECT_EQ(Value(button[v_text]).Text(), "confirm_ask") << "asked again";
   EXPECT_EQ(Calls(button), 0);
@@ -309,6 +310,26 @@ TEST_F(ButtonWidgetTest, CreateAndAdapt_OrderTheButtonsAndBindTheirCallbacks) {
   EXPECT_EQ(Indices(first), (std::vector<double>{0})) << "an omitted per-index callback does nothing";
 
   adapt_buttons(tsl::NewArray(), tsl::Method(WidgetIndex, nullptr), tsl::Method(WidgetCountCall, nullptr));
+}
+
+// A label key the language does not hold reads as undefined: the button of each kind still
+// measures, steps and draws (selected, with its arrows), without failing.
+TEST_F(ButtonWidgetTest, AMissingLabelKeyIsMeasuredSteppedAndDrawnWithoutFailing) {
+  for (const int32_t type : {0, 1, 2}) {
+    SCOPED_TRACE(type);
+    const Value button = Make();
+    button[v_type] = type;
+    button[v_text] = "no_such_key"_s;
+    button[v_text_base] = "no_such_key"_s;
+    button[v_always_selected] = true;
+    button[v_value_limit] = tsl::NewArray({0, 1});
+    button[v_get_dimensions]();
+    Step(button);
+    EXPECT_TRUE(bool(button[v_selected]));
+    DrawGui(button);
+    button[v_destroy] = true;
+    Step(button);
+  }
 }
 
 }  // namespace
