@@ -1,11 +1,12 @@
-// The props, run as the runner runs their events on a real frame: the swaying plants' bend (its
-// reversals down to rest) and their drawing (the skewed top, the world matrix put back), the bubble
-// corals' releases (when, how long a release lives, the pause, the clean-up), the island trees'
-// growth states and drawing order, the island water, the biome backgrounds' factors, and the
-// blocks' materials and their hiding behind the skill-tree screen.
+// The props, run as the runner runs their events on a real frame: the swaying plants' bend (one
+// per contact, its reversals down to rest) and their drawing (the skewed top, the world matrix put
+// back), the bubble corals' releases (when, how long a release lives, the pause, the clean-up), the
+// island trees' growth states and drawing order, the island water, the biome backgrounds' factors,
+// and the blocks' materials and their hiding behind the skill-tree screen.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,7 +34,7 @@ class PropsTest : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     ASSERT_TRUE(tsl::ResolveNames({}, {&t_instance_exists, &t_draw_clear, &t_layer_create, &t_matrix_get,
-                                       &t_part_system_exists, &t_sprite_add_from_surface})
+                                       &t_part_system_exists, &t_random_set_seed, &t_sprite_add_from_surface})
                     .empty());
     m_renderer = std::make_unique<gal_test::Renderer>("sdl");
     ASSERT_TRUE(m_renderer->Ready());
@@ -88,6 +89,12 @@ class PropsTest : public GameTest {
     holder[p_name] = p_value;
   }
   uint32_t Pixel(int32_t p_x, int32_t p_y) { return m_renderer->Pixel(p_x, p_y); }
+  // The volumes the rustles' gain is made of, as the settings give them.
+  static void SoundSettings() {
+    tsl::global[v_volume_sounds] = 1;
+    tsl::global[v_volume_general] = 1;
+    tsl::global[v_game_sfx_lowered] = 0;
+  }
 
   std::unique_ptr<gal_test::Renderer> m_renderer;
   wad::WadFile m_particles;
@@ -133,6 +140,82 @@ TEST_F(PropsTest, APlantWithoutContactBendingOrPausedKeepsItsSpringAndClock) {
   tsl::global[v_pause] = true;
   Step(flower);
   EXPECT_NEAR(Var(flower, v_time_offset).Real(), clock + Var(flower, v_time_factor).Real(), 1e-9);
+}
+
+// One contact, one bend: a moving entity over the plant starts a bend on its side with a rustle
+// and disarms the plant; staying, moving or not, does nothing more, and so does a standing one
+// after leaving; only a step with nothing over the plant re-arms it. A contact while bending
+// turns the target to -5 and keeps the force's side.
+TEST_F(PropsTest, APlantBendsOncePerContactAndRearmsOnlyWhenLeftAlone) {
+  SoundSettings();
+  world::CInstance* plant = Make(game::assets::o_grass_03, 100, 100, WhiteSprite(24, 12, 12, 12));
+  world::CInstance* entity = Spawn(game::assets::par_entity, 100, 95);
+  Set(entity, v_sprite_index, WhiteSprite(8, 8, 4, 4));
+  Set(entity, v_type, 2);
+  const struct {
+    double x, velh, velv;
+    bool armed;  // will_swing after the step
+    int sounds;  // rustles so far
+  } steps[] = {
+      {100, 2, 0, false, 1},         // a moving entity arrives: bend and rustle
+      {100, 2, 0, false, 1},         // still moving over it: nothing new
+      {100, 0, 0, false, 1},         // standing over it: no re-arming
+      {100, 0.000001, 0, false, 1},  // a speed within the runtime's tolerance of 0 is none
+      {300, 0, 0, true, 1},          // gone: armed again
+      {100, 0, 0, true, 1},          // a standing entity neither triggers nor disarms
+      {100, -3, 1, false, 2},        // moving again while the plant still bends: a boost
+  };
+  const int32_t before = Global(v_emitter_holders).Length();
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    Set(entity, v_x, steps[i].x);
+    Set(entity, v_velh, steps[i].velh);
+    Set(entity, v_velv, steps[i].velv);
+    const double force = Var(plant, v_swing_force).Real();
+    Step(plant);
+    EXPECT_EQ(bool(Var(plant, v_will_swing)), steps[i].armed);
+    EXPECT_EQ(Global(v_emitter_holders).Length() - before, steps[i].sounds);
+    if (i == 0) {
+      EXPECT_EQ(Var(plant, v_swing_held_power).Real(), 5) << "the side of the entity's motion";
+    }
+    if (i + 1 == std::size(steps)) {
+      EXPECT_EQ(Var(plant, v_swing_held_power).Real(), -5);
+      ASSERT_NE(force, 0);
+      EXPECT_EQ(std::signbit(Var(plant, v_swing_force).Real()), std::signbit(force)) << "the side kept";
+    }
+  }
+}
+
+// An entity whose only horizontal speed is the size of the side's random nudge gets side 0 or 1:
+// with side 0 the plant rustles and is disarmed but does not bend.
+TEST_F(PropsTest, APlantTouchedWithoutASideRustlesButDoesNotBend) {
+  SoundSettings();
+  t_random_set_seed(3);
+  world::CInstance* plant = Make(game::assets::o_grass_03, 100, 100, WhiteSprite(24, 12, 12, 12));
+  world::CInstance* entity = Spawn(game::assets::par_entity, 100, 95);
+  Set(entity, v_sprite_index, WhiteSprite(8, 8, 4, 4));
+  Set(entity, v_type, 2);
+  Set(entity, v_velh, 0.01);
+  Set(entity, v_velv, 1);
+  int unbent = 0;
+  int bent = 0;
+  for (int trial = 0; trial < 24; ++trial) {
+    SCOPED_TRACE(trial);
+    Set(plant, v_swing_force, 0);
+    Set(plant, v_swing_held_power, 0);
+    Set(entity, v_x, 100);
+    const int32_t before = Global(v_emitter_holders).Length();
+    Step(plant);
+    EXPECT_EQ(Global(v_emitter_holders).Length(), before + 1) << "a rustle either way";
+    EXPECT_FALSE(bool(Var(plant, v_will_swing)));
+    const double held = Var(plant, v_swing_held_power).Real();
+    EXPECT_TRUE(held == 0 || held == 5) << held;
+    ++(held == 0 ? unbent : bent);
+    Set(entity, v_x, 300);
+    Step(plant);  // left alone: armed again
+  }
+  EXPECT_GT(unbent, 0);
+  EXPECT_GT(bent, 0);
 }
 
 // A 24 x 12 plant with its origin at its bottom middle, swayed by its clock at phase 0: its top
