@@ -288,6 +288,30 @@ TEST_F(PropsTest, ABubbleCoralReleasesOnItsPeriodAndItsSystemsLiveOutTheirTimer)
   EXPECT_FALSE(bool(t_part_system_exists(kept))) << "the clean-up destroys the live systems";
 }
 
+// A release point follows the sign of the coral's horizontal scale, not its size: its x offset is
+// mirrored at -1, dropped at 0 and kept at 2 (give or take the 2-pixel jitter); its y offset stays.
+TEST_F(PropsTest, ABubbleCoralsReleasePointsFollowTheSignOfItsScale) {
+  tsl::global[v_is_simulating] = true;  // no sound
+  const struct {
+    double xscale;
+    double x;  // the point's x before the jitter
+  } cases[] = {{1, 96}, {-1, 104}, {0, 100}, {2, 96}, {-3, 104}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xscale);
+    world::CInstance* coral = Make(game::assets::o_coral_bubble_01, 100, 100, WhiteSprite(8, 8));
+    Set(coral, v_image_xscale, c.xscale);
+    const Value first = Var(coral, v_bubble_generators).At(0);
+    first[v_timer_bubble] = 360;
+    first[v_delay_bubble] = 360;
+    Step(coral);
+    ASSERT_EQ(Var(coral, v_bubbles_n).Real(), 1);
+    const Value info = f_part_system_get_info(Var(coral, v_bubbles).At(0)[v_bubble]);
+    EXPECT_LE(std::abs(f_variable_struct_get(info, "xorigin").Real() - c.x), 2 + 1e-9);
+    EXPECT_EQ(f_variable_struct_get(info, "yorigin").Real(), 92);
+    f_instance_destroy(Value(int(coral->id)));
+  }
+}
+
 // A coral with no release points never releases.
 TEST_F(PropsTest, ABubbleCoralWithoutPointsHasNoGenerators) {
   const Value settings = tsl::NewStruct({{v_sprite_index, WhiteSprite(8, 8)}});
