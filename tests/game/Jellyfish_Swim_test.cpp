@@ -3,9 +3,9 @@
 // swamp and magma jellyfish rise straight up in strokes (the push at the move animation's stroke
 // frame, then a glide losing 2 % a step), glacial ones fear a player who came within 100 pixels
 // and flee while scared, a jellyfish gone through the top comes back at the bottom, a big swamp
-// jellyfish bursts into its small forms, and a magma jellyfish near the player charges and
-// explodes with a ring of its range's width, unless it is being collected, which stops the
-// charge and fades its warning.
+// jellyfish bursts into its small forms, whose catch gives the player oxygen, and a magma
+// jellyfish near the player charges and explodes with a ring of its range's width, unless it is
+// being collected, which stops the charge and fades its warning.
 
 #include <gtest/gtest.h>
 
@@ -373,6 +373,49 @@ TEST_F(JellyfishSwimTest, ABigSwampJellyfish_BurstsIntoItsSmallFormsOfItsRarity)
     const double speed = Of(small, v_vel_spawn);
     StepOcean({small->id});
     EXPECT_NEAR(Of(small, v_vel_spawn), speed * 0.94, 1e-12) << "the drift loses 6 % a step";
+  }
+}
+
+// The catch of a small swamp form rewards the player: the oxygen of a catch, with bubbles, a pop
+// and a flash only when it changed the oxygen, and the permanent increase whether or not it did;
+// a big one bursts instead and rewards nothing.
+TEST_F(JellyfishSwimTest, ASmallSwampFormsCatch_GivesOxygenAndABigOneGivesNone) {
+  const struct {
+    int32_t object;
+    double oxygen;  // before the catch, of 100000
+    double catch_oxygen, increase;
+    double oxygen_after;
+    bool pop;  // bubbles, squash and flash at the player
+  } cases[] = {
+      {game::assets::o_jellyfish_swamp_green_small, 99000, 10, 0, 99010, true},
+      {game::assets::o_jellyfish_swamp_green_small, 100000, 10, 0, 100000, false},
+      {game::assets::o_jellyfish_swamp_green_small, 100000, 10, 3, 100000, false},
+      {game::assets::o_jellyfish_swamp_green_small, 99000, 0, 3, 99003, false},
+      {game::assets::o_jellyfish_swamp_big_green, 99000, 10, 3, 99000, false},
+  };
+  tsl::Holder player{m_player};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.object << " " << c.oxygen << " " << c.increase);
+    world::CInstance* jellyfish = Make(c.object, 700, 700, tsl::NewStruct({{v_jellyfish_type, 0}}));
+    player[v_oxygen] = c.oxygen;
+    player[v_catch_oxygen] = c.catch_oxygen;
+    player[v_jellyfish_oxygen_max_increase] = c.increase;
+    player[v_springxscale] = 1;
+    player[v_delay_white] = 0;
+    tsl::global[v_oxygen_jellyfish_permanent_increase] = 0;
+    const Value holders = tsl::global[v_part_system_holders];
+    const int32_t systems = holders.Length();
+    Set(jellyfish, v_life, 0);
+    Var(jellyfish, v_when_collect)();
+    const bool big = c.object == game::assets::o_jellyfish_swamp_big_green;
+    EXPECT_EQ(Of(m_player, v_oxygen), c.oxygen_after);
+    EXPECT_EQ(Global(v_oxygen_jellyfish_permanent_increase).Real(), big ? 0 : c.increase);
+    EXPECT_EQ(Of(m_player, v_springxscale), c.pop ? 1.2 : 1);
+    EXPECT_EQ(Of(m_player, v_delay_white), c.pop ? 6 : 0);
+    if (!big) {
+      EXPECT_EQ(holders.Length() - systems, c.pop ? 1 : 0) << "the oxygen bubbles";
+      f_instance_destroy(Value(int(jellyfish->id)));
+    }
   }
 }
 
