@@ -277,6 +277,33 @@ TEST_F(GameAudioTest, ANewMusicFadesInWhileTheOldFadesOutThenReplacesIt) {
   EXPECT_FALSE(t_audio_is_playing(first)) << "and is stopped";
 }
 
+// Three pieces: the newest sounds at its own progress and each older one in the share the newer
+// ones leave; the newest, fading fastest, removes both older ones once it is full.
+TEST_F(GameAudioTest, APieceFullyFadedInFirstRemovesEveryOlderPiece) {
+  Set(v_volume_general, 1);
+  Set(v_volume_music, 1);
+  Run(tsl_Script_music_play, 1);
+  for (int i = 0; i < 60; ++i) EndStep();
+  Run(tsl_Script_music_play, 3, 0, true, 600);
+  Run(tsl_Script_music_play, 4, 0, true, 10);
+  for (int i = 0; i < 9; ++i) EndStep();
+  ASSERT_EQ(Global(v_playlist).Length(), 3);
+  const Value oldest = Value(Global(v_playlist).At(0)[v_audio]);
+  const Value middle = Value(Global(v_playlist).At(1)[v_audio]);
+  const Value newest = Value(Global(v_playlist).At(2)[v_audio]);
+  EXPECT_NEAR(Gain(newest), 0.8 * 0.9, 1e-4);
+  EXPECT_NEAR(Gain(middle), 0.8 * 0.1 * 0.015, 1e-4);
+  EXPECT_NEAR(Gain(oldest), 0.8 * 0.1 * 0.985, 1e-4);
+  EndStep();
+  ASSERT_EQ(Global(v_playlist).Length(), 1) << "both older pieces leave in the same step";
+  EXPECT_EQ(R(Global(v_playlist).At(0)[v_music_index]), 4);
+  EXPECT_NEAR(Gain(newest), 0.8, 1e-3);
+  Frames(2);
+  EXPECT_FALSE(t_audio_is_playing(oldest));
+  EXPECT_FALSE(t_audio_is_playing(middle));
+  EXPECT_TRUE(t_audio_is_playing(newest));
+}
+
 TEST_F(GameAudioTest, TheSameMusicAgainStartsAtThePlayingPiecesPosition) {
   Run(tsl_Script_music_play, 1);
   EndStep();
