@@ -434,6 +434,40 @@ TEST_F(ParticleHoldersTest, AHolderWithoutATimeLastsUntilAClearAll) {
   EXPECT_FALSE(bool(f_part_system_exists(system)));
 }
 
+// A held system with time t lasts t + 1 unpaused steps and is destroyed in the last; paused
+// steps do not age it; neighbours that end in the same step all leave.
+TEST_F(ParticleHoldersTest, ATimedHolderLastsItsTimeAndOneStepAndNeighboursEndTogether) {
+  const double times[] = {0, 0, 1, 3};
+  std::vector<Value> systems;
+  Value holders = tsl::NewArray();
+  for (double time : times) {
+    systems.push_back(t_part_system_create());
+    f_array_push(holders, Holder(systems.back(), time));
+  }
+  Set(v_part_system_holders, holders);
+  // After each step: the holders left, with their times, and whether each system still exists.
+  const struct {
+    bool paused;
+    std::vector<double> times_left;
+    std::vector<bool> exists;
+  } steps[] = {{false, {0, 2}, {false, false, true, true}},
+               {true, {0, 2}, {false, false, true, true}},
+               {false, {1}, {false, false, false, true}},
+               {false, {0}, {false, false, false, true}},
+               {false, {}, {false, false, false, false}}};
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    Set(v_pause, steps[i].paused);
+    EndStep();
+    const Value left = Global(v_part_system_holders);
+    std::vector<double> times_left;
+    for (int32_t j = 0; j < left.Length(); ++j) times_left.push_back(left.At(j)[v_time].Get().Real());
+    EXPECT_EQ(times_left, steps[i].times_left);
+    for (size_t j = 0; j < systems.size(); ++j)
+      EXPECT_EQ(bool(f_part_system_exists(systems[j])), steps[i].exists[j]) << "system " << j;
+  }
+}
+
 // --- The cursor ------------------------------------------------------------------------------------
 
 class CursorTest : public GameControllerTest {
