@@ -1,12 +1,13 @@
 // The ocean scene's set-up (o_visual_setup): its god rays made on the first unpaused step and
-// moved through their phases, the island's sea layers ranked and staggered, and the letterbox
-// bars eased and drawn on a real frame.
+// moved through their phases, the island's sea layers ranked and staggered, and the red vignette
+// and the letterbox bars eased and drawn on a real frame.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "runner/graphics/Graphics.h"
 #include "runner/sprite/Sprite.h"
@@ -21,12 +22,14 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
+inline constinit tsl::Function t_sprite_assign{"sprite_assign"};
+
 class VisualSetupTest : public GameTest {
  protected:
   VisualSetupTest() { m_instance_variables = true; }
   void SetUp() override {
     GameTest::SetUp();
-    ASSERT_TRUE(tsl::ResolveNames({}, {&t_draw_clear}).empty());
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_draw_clear, &t_sprite_assign}).empty());
     m_renderer = std::make_unique<gal_test::Renderer>("sdl");
     ASSERT_TRUE(m_renderer->Ready());
     ASSERT_TRUE(m_renderer->graphics->BeginFrame());
@@ -149,6 +152,40 @@ TEST_F(VisualSetupTest, TheIslandsSeaLayers_AreRankedOnceAndFollowTheCameraLessT
   tsl::global[v_cam_y] = 100;
   Event(setup, world::EventKind::Draw, 72);
   EXPECT_NEAR(ranked[v_yoffset].Get().Real(), -40 * 0.12, 1e-9) << "only on the island";
+}
+
+// The vignette's alpha is a quarter of the summed strengths up to 1 and of their square root above
+// it, in pure red over the whole screen, and nothing is drawn at 0.01 or less.
+TEST_F(VisualSetupTest, TheVignette_TintsTheScreenRedByTheSummedStrengths) {
+  const Value white = f_surface_create(4, 4);
+  f_surface_set_target(white);
+  f_draw_clear_alpha(16777215, 1);
+  f_surface_reset_target();
+  t_sprite_assign(game::assets::s_vignette,
+                  f_sprite_create_from_surface(white, 0, 0, 4, 4, false, false, 0, 0));
+  f_surface_free(white);
+  world::CInstance* setup = MakeSetup();
+  const struct {
+    double low_oxygen, hurt;
+    double alpha;  // of the red drawn over black
+  } cases[] = {
+      {0.5, 0, 0.125},                    // up to 1 the sum itself
+      {0.25, 0.25, 0.125},                // both strengths count
+      {4, 0, 0.5},                        // above 1 its square root
+      {0, 2.25, 0.375},    {0.01, 0, 0},  // too faint: nothing
+      {0, 0, 0},
+  };
+  for (const auto& row : cases) {
+    tsl::global[v_low_oxygen_lerp] = row.low_oxygen;
+    tsl::global[v_on_hurt_lerp] = row.hurt;
+    t_draw_clear(0);
+    Event(setup, world::EventKind::Draw, 74);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{gal_test::kWidth - 1, gal_test::kHeight - 1}}) {
+      const uint32_t pixel = Pixel(x, y);
+      EXPECT_NEAR(double(pixel & 0xFF), 255 * row.alpha, 1.5) << row.low_oxygen << " " << row.hurt;
+      EXPECT_EQ(pixel & 0xFFFF00, 0u) << "pure red " << row.low_oxygen << " " << row.hurt;
+    }
+  }
 }
 
 TEST_F(VisualSetupTest, TheLetterbox_EasesTowardsItsGoalAndDrawsTwoBars) {
