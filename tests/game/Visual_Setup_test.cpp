@@ -23,13 +23,14 @@ using namespace game::testing_support;
 using tsl::Value;
 
 inline constinit tsl::Function t_sprite_assign{"sprite_assign"};
+inline constinit tsl::Function t_gpu_get_blendmode{"gpu_get_blendmode"};
 
 class VisualSetupTest : public GameTest {
  protected:
   VisualSetupTest() { m_instance_variables = true; }
   void SetUp() override {
     GameTest::SetUp();
-    ASSERT_TRUE(tsl::ResolveNames({}, {&t_draw_clear, &t_sprite_assign}).empty());
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_draw_clear, &t_sprite_assign, &t_gpu_get_blendmode}).empty());
     m_renderer = std::make_unique<gal_test::Renderer>("sdl");
     ASSERT_TRUE(m_renderer->Ready());
     ASSERT_TRUE(m_renderer->graphics->BeginFrame());
@@ -72,6 +73,15 @@ class VisualSetupTest : public GameTest {
     return tsl::Holder(p_instance)[p_name];
   }
   uint32_t Pixel(int32_t p_x, int32_t p_y) { return m_renderer->Pixel(p_x, p_y); }
+  // The sprite of index p_sprite made a white 4 x 4 square, its origin at its top-left corner.
+  static void MakeWhite(int32_t p_sprite) {
+    const Value white = f_surface_create(4, 4);
+    f_surface_set_target(white);
+    f_draw_clear_alpha(16777215, 1);
+    f_surface_reset_target();
+    t_sprite_assign(p_sprite, f_sprite_create_from_surface(white, 0, 0, 4, 4, false, false, 0, 0));
+    f_surface_free(white);
+  }
 
   std::unique_ptr<gal_test::Renderer> m_renderer;
 };
@@ -152,6 +162,59 @@ TEST_F(VisualSetupTest, TheIslandsSeaLayers_AreRankedOnceAndFollowTheCameraLessT
   tsl::global[v_cam_y] = 100;
   Event(setup, world::EventKind::Draw, 72);
   EXPECT_NEAR(ranked[v_yoffset].Get().Real(), -40 * 0.12, 1e-9) << "only on the island";
+}
+
+// Each ray is added at its place shifted by a fifth of the camera's, at its alpha to the power 1.5
+// times its size factor (0.48 at scale 0.8, 0.4 at scale 1), the pass's factor (1 when missing)
+// and the level's; only the first godrays_number rays are drawn, and the blend mode is put back.
+TEST_F(VisualSetupTest, TheGodRays_AreAddedAtTheirAlphaSizeAndPassFactors) {
+  MakeWhite(game::assets::s_godray);
+  world::CInstance* setup = MakeSetup();
+  Event(setup, world::EventKind::Step, 0);
+  const Value rays = Var(setup, v_godrays);
+  ASSERT_EQ(rays.Length(), 3);
+  const struct { double x, scale, alpha; } placed[] = {{0, 0.8, 1}, {15, 1, 1}, {30, 1, 0.25}};
+  for (int32_t i = 0; i < 3; ++i) {
+    Value ray = rays.At(i);
+    ray[v_sprite_index] = game::assets::s_godray;
+    ray[v_x] = placed[i].x;
+    ray[v_y] = 0;
+    ray[v_image_xscale] = placed[i].scale;
+    ray[v_image_yscale] = placed[i].scale;
+    ray[v_image_alpha] = placed[i].alpha;
+  }
+  tsl::global[v_cam_x] = 50;
+  tsl::global[v_cam_y] = 40;  // the rays land 10 right of and 8 below their places
+  const struct {
+    Value pass;
+    double level_alpha;
+    int32_t number;
+    double strength[3];  // of the white each ray adds to black
+  } cases[] = {
+      {undefined, 1, 3, {0.48, 0.4, 0.05}},
+      {1.5, 1, 3, {0.72, 0.6, 0.075}},
+      {0.4, 0.5, 3, {0.096, 0.08, 0.01}},
+      {1, 1, 2, {0.48, 0.4, 0}},  // the third is beyond the level's number
+  };
+  for (const auto& row : cases) {
+    tsl::global[v_level_info] = Parse(R"({"godrays_number":3,"godrays_alpha":1})");
+    tsl::global[v_level_info][v_godrays_alpha] = row.level_alpha;
+    tsl::Holder{setup}[v_godrays_number] = row.number;
+    t_draw_clear(0);
+    const Value draw = Var(setup, v_godrays_draw);
+    if (row.pass.IsUndefined()) {
+      draw();
+    } else {
+      draw(row.pass);
+    }
+    for (int32_t i = 0; i < 3; ++i) {
+      const uint32_t pixel = Pixel(int32_t(placed[i].x) + 11, 9);
+      EXPECT_NEAR(double(pixel & 0xFF), 255 * row.strength[i], 1.5)
+          << "ray " << i << " pass " << row.pass.Text();
+      EXPECT_EQ(pixel & 0xFF, (pixel >> 8) & 0xFF) << "white";
+    }
+    EXPECT_EQ(t_gpu_get_blendmode().Real(), 0) << "normal blending again";
+  }
 }
 
 // The vignette's alpha is a quarter of the summed strengths up to 1 and of their square root above
