@@ -36,6 +36,7 @@ inline constinit tsl::Function t_draw_get_alpha{"draw_get_alpha"};
 inline constinit tsl::Function t_draw_get_colour{"draw_get_colour"};
 inline constinit tsl::Function t_draw_get_font{"draw_get_font"};
 inline constinit tsl::Function t_draw_get_valign{"draw_get_valign"};
+inline constinit tsl::Function t_gpu_get_blendmode{"gpu_get_blendmode"};
 inline constinit tsl::Function t_instance_exists{"instance_exists"};
 inline constinit tsl::Function t_instance_find{"instance_find"};
 inline constinit tsl::Function t_instance_number{"instance_number"};
@@ -49,6 +50,7 @@ inline constinit tsl::Function t_shader_get_sampler_index{"shader_get_sampler_in
 inline constinit tsl::Function t_shader_reset{"shader_reset"};
 inline constinit tsl::Function t_shader_set{"shader_set"};
 inline constinit tsl::Function t_sprite_add_from_surface{"sprite_add_from_surface"};
+inline constinit tsl::Function t_sprite_assign{"sprite_assign"};
 inline constinit tsl::Function t_sprite_create_from_surface{"sprite_create_from_surface"};
 inline constinit tsl::Function t_sprite_get_width{"sprite_get_width"};
 inline constinit tsl::Function t_surface_create{"surface_create"};

@@ -25,7 +25,6 @@ using namespace game::testing_support;
 using tsl::Value;
 
 inline constinit tsl::Function t_variable_struct_exists{"variable_struct_exists"};
-inline constinit tsl::Function t_sprite_assign{"sprite_assign"};
 inline constinit tsl::Function t_sprite_get_texture{"sprite_get_texture"};
 inline constinit tsl::Function t_shader_current{"shader_current"};
 

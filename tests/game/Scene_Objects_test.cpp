@@ -18,8 +18,6 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-inline constinit tsl::Function t_gpu_get_blendmode{"gpu_get_blendmode"};
-
 class SceneObjectsTest : public GameTest {
  protected:
   SceneObjectsTest() { m_instance_variables = true; }

@@ -22,9 +22,6 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-inline constinit tsl::Function t_sprite_assign{"sprite_assign"};
-inline constinit tsl::Function t_gpu_get_blendmode{"gpu_get_blendmode"};
-
 class VisualSetupTest : public GameTest {
  protected:
   VisualSetupTest() { m_instance_variables = true; }
