@@ -1,14 +1,18 @@
 // The station unlock nodes: at the node's level, and once its station exists, each sets its flag,
 // starts the repair cutscene on that station, holds the tree screen's selection and saves, once;
 // an action without a level, or a flag already set by a loaded save, does nothing; the alchemy
-// station's unlock shows every flask counter of the player at all times.
+// station's unlock shows every flask counter of the player at all times. The hammock node makes
+// the hammock available at every step at its level and reveals it once, with its music, its
+// cutscene and the tree's view gliding to the node.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/game/Game_Fixture.h"
+#include "tests/game/Script_Table.h"
 #include "tests/game/Skill_Rows.h"
+#include "tests/game/Skill_Tree_Fixture.h"
 #include "tests/world/Collision_Fixture.h"
 
 namespace {
@@ -160,6 +164,56 @@ TEST_F(StationUnlockTest, TheAlchemyUnlockShowsEveryFlaskCounterAtAllTimes) {
       EXPECT_TRUE(script::IsKind(Value(counter[v_lerp_in]), script::ValueKind::Real));
     }
   }
+}
+
+// The hammock node at its level: available, and on the first call revealed (the first music,
+// which the expedition no longer picks by itself, the hammock cutscene, the selection held, the
+// cascade from its holder and the view gliding there, a save); later calls only make it
+// available again.
+using HammockRevealTest = SkillTreeTest;
+TEST_F(HammockRevealTest, TheHammockIsRevealedOnceWithItsMusicCutsceneAndGlide) {
+  // The hammock node as its own Create makes it; the root as the fixture's.
+  world::CInstance* hammock =
+      world::FindInstanceById(f_instance_create_depth(300, 100, 0, assets::o_skill_hammock).Int());
+  world::CInstance* root = Node(assets::o_skill_agile_hands_01, 100, 100, 0, "[0]");
+  Arrow(assets::o_skill_arrow_any, root, 0, 200);
+  SetUpTree();
+  world::CInstance* station = Station();
+  LoadScriptTable();  // the music's constructor
+  const Value skill = Var(hammock, v_skill);
+  const int32_t id = Value(skill[v_id]).Int();
+  const Value holder = Holder(station, id);
+  tsl::global[v_hammock_available] = false;
+  tsl::global[v_has_revealed_hammock] = false;
+  tsl::global[v_auto_music_system] = true;
+  tsl::global[v_current_music] = 5;
+  tsl::Holder area{station};
+  area[v_ui_xoffset] = 40;
+  area[v_ui_yoffset] = -30;
+  area[v_delay_skill_selected] = 0;
+  const int32_t saves = Global(v_async_packages).Length();
+  const Value player(double(m_player->id));
+  skill[v_action](player, 0);
+  EXPECT_FALSE(bool(Global(v_hammock_available))) << "not yet bought";
+  skill[v_action](player, 1);
+  EXPECT_TRUE(bool(Global(v_hammock_available)));
+  EXPECT_TRUE(bool(Global(v_has_revealed_hammock)));
+  EXPECT_FALSE(bool(Global(v_auto_music_system)));
+  EXPECT_EQ(Global(v_current_music).Real(), 0);
+  ASSERT_EQ(f_instance_number(assets::o_cutscene_setup).Real(), 1);
+  const tsl::Holder director{world::FindInstanceById(f_instance_find(assets::o_cutscene_setup, 0).Int())};
+  EXPECT_EQ(Value(director[v_state]).Text(), "hammock");
+  EXPECT_EQ(Var(station, v_delay_skill_selected).Real(), 30);
+  EXPECT_EQ(Var(station, v_ui_xoffset_increment).Real(), Value(holder[v_x]).Real() - 40);
+  EXPECT_EQ(Var(station, v_ui_yoffset_increment).Real(), Value(holder[v_y]).Real() + 30);
+  EXPECT_EQ(Var(station, v_ui_xoffset_increment_vel).Real(), 0.06);
+  EXPECT_EQ(Global(v_async_packages).Length(), saves + 1) << "saved once";
+  EXPECT_FALSE(bool(skill[v_start_cutscene]));
+  tsl::global[v_hammock_available] = false;  // as a new run leaves it
+  skill[v_action](player, 1);
+  EXPECT_TRUE(bool(Global(v_hammock_available)));
+  EXPECT_EQ(f_instance_number(assets::o_cutscene_setup).Real(), 1) << "revealed once";
+  EXPECT_EQ(Global(v_async_packages).Length(), saves + 1);
 }
 
 }  // namespace
