@@ -328,6 +328,30 @@ TEST_F(GameControllerTest, Fullscreen_F11OrAltEnterFlipsItOnceTheWindowIsSetUpOn
   EXPECT_FALSE(Global(v_fullscreen)) << "no toggle off the PC";
 }
 
+// The window's set-up takes the saved size outside fullscreen: a side that is no whole number of
+// pixels from 1 to 16384 in Settings.json keeps its default (a 0 stopped the set-up with an error,
+// a side past the 32-bit range wrapped), the other side is taken as saved.
+TEST_F(GameControllerTest, WindowSetUp_ASavedSizeOutOfRangeKeepsItsDefaultSide) {
+  const struct {
+    const char* width;
+    const char* height;
+    double view_w, view_h;
+  } cases[] = {{"800", "600", 800, 600},   {"0", "600", 1280, 600},     {"800", "-1", 800, 720},
+               {"1e10", "600", 1280, 600}, {"800.5", "600", 1280, 600}, {"16384", "16385", 16384, 720},
+               {"0", "0", 1280, 720}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.width) + " x " + c.height);
+    WriteSavedFile("Settings.json", std::string(R"({"fullscreen": false, "resolution_w": )") + c.width +
+                                        R"(, "resolution_h": )" + c.height + "}");
+    Run(tsl_Script_settings_scr_load);
+    Frame();
+    ASSERT_FALSE(bool(Global(v_fullscreen))) << "the file is read";
+    ASSERT_TRUE(world::PerformEventSafe(m_control, m_control, world::EventKind::Alarm, 0));
+    EXPECT_EQ(Global(v_view_width).Real(), c.view_w);
+    EXPECT_EQ(Global(v_view_height).Real(), c.view_h);
+  }
+}
+
 // --- Pausing ---------------------------------------------------------------------------------------
 
 TEST_F(GameControllerTest, Pause_OnFocusLossOnlyWhenAskedAndOnceWhilePaused) {
