@@ -9,9 +9,10 @@
 // The bindings of one player live in save/Inputs.json as {"player_0<n + 1>":
 // {"keyboard_and_mouse_map": simplified, "gamepad_map": simplified}}, a simplified map binding
 // each action to the pair [family, input name]; pretty JSON text followed by zero bytes up to a
-// power of two. A file that is not such JSON, or whose pairs name nothing, leaves the defaults in
-// place for what it cannot give (one logged line for a file that is not JSON of an object), and
-// is not written back: only the player's next save replaces it.
+// power of two. A file that is not such JSON, or whose pairs name nothing or an input of the
+// other map's device, leaves the defaults in place for what it cannot give (one logged line for a
+// file that is not JSON of an object), and is not written back: only the player's next save
+// replaces it.
 
 #include "game/Game_Names.h"
 #include "runner/script/Script_Exception.h"
@@ -266,6 +267,21 @@ TSL_SCRIPT_IN(game::inputs, save_inputs, player, keyboard_and_mouse_map, gamepad
   async_create_package(0, id, buffer, tsl::Method(tsl_Script_anon_40_1_40_tsl_Script_save_inputs, nullptr));
 }
 
+// A map read from the file, keeping only the actions bound to a record of the map's families
+// (p_second undefined for one family): a pair that named nothing or an input of the other
+// device leaves its action to the defaults, or out for an action the game does not have.
+Value ReadMap(const Value& p_player, const Value& p_member, const Value& p_first, const Value& p_second) {
+  const Value map = input_map_unsimplify(f_variable_struct_get(p_player, p_member));
+  const Value names = f_struct_get_names(map);
+  for (int32_t i = 0; i < names.Length(); ++i) {
+    const Value record = f_variable_struct_get(map, names[i]);
+    const bool fits =
+        f_is_struct(record) && (record[v_controller] == p_first || record[v_controller] == p_second);
+    if (!fits) f_variable_struct_remove(map, names[i]);
+  }
+  return map;
+}
+
 // The load's completion, with the package as self: the player's maps from the file, completed
 // from the defaults, on every input manager.
 TSL_SCRIPT_IN(game::inputs, anon_40_1_40_tsl_Script_load_inputs) {
@@ -282,9 +298,8 @@ TSL_SCRIPT_IN(game::inputs, anon_40_1_40_tsl_Script_load_inputs) {
   const Value player = f_variable_struct_get(data, self[v_player_text]);
   if (!f_is_struct(player)) return;
   tsl::With(o_input, [&] {
-    self[v_keyboard_and_mouse_map] =
-        input_map_unsimplify(f_variable_struct_get(player, "keyboard_and_mouse_map"_s));
-    self[v_gamepad_map] = input_map_unsimplify(f_variable_struct_get(player, "gamepad_map"_s));
+    self[v_keyboard_and_mouse_map] = ReadMap(player, "keyboard_and_mouse_map"_s, "keyboard"_s, "mouse"_s);
+    self[v_gamepad_map] = ReadMap(player, "gamepad_map"_s, "gamepad"_s, undefined);
     self[v_add_missing_inputs_to_map](self[v_keyboard_and_mouse_map], "keyboard_and_mouse"_s);
     self[v_add_missing_inputs_to_map](self[v_gamepad_map], "gamepad"_s);
   });

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -528,6 +529,69 @@ TEST_F(GameFilesTest, Completion_RemovesRunsAndFreesOnlyThePackageOfTheReport) {
   EXPECT_EQ(Global(v_async_type).Real(), -1.0);
   EXPECT_EQ(Global(v_prestige_level).Real(), 0.0) << "the load's action ran";
   EXPECT_FALSE(t_buffer_exists(first_buffer));
+}
+
+// Bindings read back: every action of each map holds a record of that map's families, so the
+// device in use can press it and the remapping panel can show and hand on its input. A pair that
+// names nothing, or an input of the other map's families, gives the action its default, or no
+// entry at all for an action the game does not have; an input of the map's own families is kept
+// under any action name.
+TEST_F(GameFilesTest, ReadBindings_HoldOnlyRecordsOfTheirMapsFamilies) {
+  const struct {
+    const char* keyboard_and_mouse;
+    const char* gamepad;
+    std::vector<std::pair<std::string, std::string>> keyboard_bound;  // action, record name
+    std::vector<std::pair<std::string, std::string>> gamepad_bound;
+  } cases[] = {
+      {R"({"fly": ["keyboard", "NO_SUCH_KEY"], "jump": ["keyboard", "J"]})", "{}", {{"jump", "J"}}, {}},
+      {R"({"jump": ["gamepad", "A"], "use_bubble_gun": ["mouse", "MIDDLE"]})",
+       "{}",
+       {{"jump", "SPACE"}, {"use_bubble_gun", "MIDDLE"}},
+       {}},
+      {"{}",
+       R"({"jump": ["keyboard", "SPACE"], "interact": ["gamepad", "Y"]})",
+       {},
+       {{"jump", "A"}, {"interact", "Y"}}},
+      {R"({"dash": ["keyboard", "Q"]})",
+       R"({"hop": ["mouse", "LMB"], "dash": ["gamepad", "X"]})",
+       {{"dash", "Q"}},
+       {{"dash", "X"}}},
+  };
+  const std::set<std::string> keyboard_families = {"keyboard", "mouse"};
+  const std::set<std::string> gamepad_families = {"gamepad"};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(std::string(row.keyboard_and_mouse) + " " + row.gamepad);
+    RestartRuntime();
+    WriteSavedFile("Inputs.json", std::string(R"({"player_01": {"keyboard_and_mouse_map": )") +
+                                      row.keyboard_and_mouse + R"(, "gamepad_map": )" + row.gamepad + "}}");
+    StartGame();
+    Frame();
+    Frame();
+    const struct {
+      Value map;
+      const std::set<std::string>& families;
+      const std::vector<std::pair<std::string, std::string>>& bound;
+      int32_t defaults;
+    } maps[] = {{Input(v_keyboard_and_mouse_map), keyboard_families, row.keyboard_bound, 11},
+                {Input(v_gamepad_map), gamepad_families, row.gamepad_bound, 7}};
+    for (const auto& map : maps) {
+      const Value names = f_struct_get_names(map.map);
+      int32_t extras = 0;
+      for (int32_t i = 0; i < names.Length(); ++i) {
+        const std::string action = names.At(i).Text();
+        const Value record = f_variable_struct_get(map.map, action.c_str());
+        if (!t_is_struct(record)) {
+          ADD_FAILURE() << action << " holds no record";
+          continue;
+        }
+        EXPECT_EQ(map.families.count(record[v_controller].Get().Text()), 1u) << action;
+        if (action == "dash") ++extras;
+      }
+      EXPECT_EQ(names.Length(), map.defaults + extras);
+      for (const auto& [action, name] : map.bound)
+        EXPECT_EQ(f_variable_struct_get(map.map, action.c_str())[v_name].Get().Text(), name) << action;
+    }
+  }
 }
 
 }  // namespace
