@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "runner/input/Input.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
@@ -238,6 +239,54 @@ TEST_F(PlayerHudTest, Counters_ShareOneTickAndHiddenOnesTakeNoRow) {
   CounterFrames(3);
   Player(v_collectables_draw)(20, 20, 1, 1);
   EXPECT_TRUE(bool(Counter(6)[v_is_being_drawn])) << "the flasks fade in once shown at all times";
+}
+
+// On the skill-tree screen only the shop's currencies are listed; each row waits 30 frames and 4
+// more per row before its slide-in spring starts, which settles at exactly 1. The pointer on a
+// row's bar makes the station highlight that currency; off every bar the highlight fades and goes.
+TEST_F(PlayerHudTest, Counters_InTheSkillTreeListTheShopsCurrenciesSlidingInRowByRow) {
+  for (int32_t i = 0; i < 8; ++i) tsl::global[v_all_collectables_info][i][v_show_at_shop] = i == 1 || i == 3;
+  MakePlayer(kIslandMode);
+  world::CInstance* station = Spawn(game::assets::o_upgrade_area);
+  tsl::Holder holder{station};
+  holder[v_skill_collectable_highlight] = -1;
+  holder[v_skill_collectable_highlight_lerp] = 0;
+  input::MouseMoveMessage(100, 60);
+  input::InputUpdate();
+  const double px = f_device_mouse_x_to_gui(0).Real(), py = f_device_mouse_y_to_gui(0).Real();
+  tsl::Holder{m_input}[v_state] = 0;
+  tsl::global[v_cursor][v_available] = false;
+  const auto draw = [&] { Player(v_collectables_draw)(px - 10, py, 1, 1, true); };
+  // Frames drawn until each listed row's spring moves (shells row 0, scrap row 1).
+  int32_t first_moved[2] = {0, 0};
+  for (int32_t frame = 1; frame <= 300; ++frame) {
+    draw();
+    for (int32_t row = 0; row < 2; ++row)
+      if (first_moved[row] == 0 && Value(Counter(row == 0 ? 0 : 2)[v_lerp_in_all]).Real() != 0)
+        first_moved[row] = frame;
+  }
+  EXPECT_EQ(first_moved[0], 31);
+  EXPECT_EQ(first_moved[1], 35);
+  for (const int32_t listed : {0, 2}) {
+    EXPECT_EQ(Value(Counter(listed)[v_lerp_in_all]).Real(), 1) << listed;
+    EXPECT_EQ(Value(Counter(listed)[v_lerp_in_all_spd]).Real(), 0) << listed;
+  }
+  for (const int32_t unlisted : {1, 3, 4, 5, 6}) {
+    EXPECT_EQ(Value(Counter(unlisted)[v_delay_in_all]).Real(), 0) << unlisted;
+    EXPECT_FALSE(bool(Counter(unlisted)[v_is_being_drawn])) << unlisted;
+  }
+  EXPECT_FALSE(bool(holder[v_is_hovering_collectable])) << "the pointer is hidden";
+
+  tsl::global[v_cursor][v_available] = true;
+  draw();
+  EXPECT_TRUE(bool(holder[v_is_hovering_collectable]));
+  EXPECT_EQ(Value(holder[v_skill_collectable_highlight]).Real(), 1) << "the shells' row is under it";
+  EXPECT_DOUBLE_EQ(Value(holder[v_skill_collectable_highlight_lerp]).Real(), 0.3);
+  input::MouseMoveMessage(100, 600);
+  input::InputUpdate();
+  for (int32_t frame = 0; frame < 30; ++frame) draw();
+  EXPECT_FALSE(bool(holder[v_is_hovering_collectable]));
+  EXPECT_EQ(Value(holder[v_skill_collectable_highlight]).Real(), -1) << "faded out, the highlight goes";
 }
 
 // The tools bar eases the selected tool's slot in and the other out every frame, also while paused
