@@ -337,4 +337,49 @@ TEST_F(InventoryTest, ThePlayersRevealWaitsForItsPanelAndAnEmptySlotBouncesIn) {
   EXPECT_EQ(slot[v_delay_number_white].Get().Real(), 24);
 }
 
+// A pending reveal of the player's own inventory with its panel closed waits, its delay not
+// counting, until some player's side panel has slid in past 0.95; an open panel or another
+// inventory counts at once. A reveal of the player's own resets its tick's pitch offset.
+TEST_F(InventoryTest, AClosedPlayersRevealWaitsForTheSidePanelPastNinetyFivePercent) {
+  struct Case {
+    const char* name;
+    bool is_player, open;
+    std::vector<double> sides;  // lerp_inventory_side of each player instance
+    double delay_after;         // after one step from 1: 1 held, 0 counted
+    double pitch_after_reveal;
+  };
+  const Case cases[] = {
+      {"no player", true, false, {}, 1, 0},
+      {"side at 0.95", true, false, {0.95}, 1, 0},
+      {"side past 0.95", true, false, {0.96}, 0, 0},
+      {"the furthest of two players", true, false, {0.2, 0.97}, 0, 0},
+      {"panel open", true, true, {0}, 0, 0},
+      {"another inventory", false, false, {0}, 0, 0.04},
+  };
+  int32_t made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tsl::global[v_player_inventory_open] = c.open;
+    std::vector<world::CInstance*> players;
+    for (const double side : c.sides) {
+      players.push_back(Spawn(game::assets::o_turtle_player));
+      tsl::Holder{players.back()}[v_lerp_inventory_side] = side;
+    }
+    const Value inventory = Make(("held " + std::to_string(made++)).c_str(), 1, 4, {{2, 0, 3}});
+    const Value slot = Slot(inventory, 0);
+    slot[v_show_quantity] = 1;
+    slot[v_delay_update_quantity] = 1;
+    slot[v_pitch_update_quantity] = 0.04;
+    Run(tsl_Script_inventory_step, inventory, 1, 4, c.is_player);
+    EXPECT_EQ(slot[v_delay_update_quantity].Get().Real(), c.delay_after);
+    EXPECT_EQ(slot[v_show_quantity].Get().Real(), 1);
+    if (c.delay_after == 0) {
+      Run(tsl_Script_inventory_step, inventory, 1, 4, c.is_player);
+      EXPECT_EQ(slot[v_show_quantity].Get().Real(), 3) << "revealed";
+      EXPECT_DOUBLE_EQ(slot[v_pitch_update_quantity].Get().Real(), c.pitch_after_reveal);
+    }
+    for (world::CInstance* player : players) f_instance_destroy(player->id);
+  }
+}
+
 }  // namespace
