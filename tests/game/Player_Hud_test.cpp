@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,7 +30,8 @@ class PlayerHudTest : public GameTestOn<world::testing_support::CollisionTest> {
   PlayerHudTest() { m_runner_variables = true; }
   void SetUp() override {
     GameTestOn::SetUp();
-    ASSERT_TRUE(tsl::ResolveNames({}, {&t_audio_sound_get_pitch, &t_instance_number}).empty());
+    ASSERT_TRUE(
+        tsl::ResolveNames({}, {&t_audio_sound_get_pitch, &t_instance_find, &t_instance_number}).empty());
     m_renderer = std::make_unique<gal_test::Renderer>("null");
     m_audio.emplace();
     // Every sprite the player measures and the display draws exists.
@@ -356,6 +358,43 @@ TEST_F(PlayerHudTest, Banner_WaitsForTheCameraThenShowsForItsTextsLengthAndEnds)
   DrawGuiBegin(60);
   EXPECT_EQ(Player(v_title_state).Text(), "end");
   EXPECT_EQ(Player(v_title_lerp).Real(), 0);
+}
+
+// The banner's sparkles start in its own coordinates, each heading away from the banner's centre
+// (within 2 degrees), and are moved onto the banner only while they draw; a dead player's banner
+// keeps its state.
+TEST_F(PlayerHudTest, Banner_SparklesBurstFromItsCentreAndAreDrawnOnTheBanner) {
+  MakePlayer(kDiveMode);
+  Set(v_is_underwater, false);
+  Camera(2);
+  DrawGuiBegin(121);
+  ASSERT_EQ(Player(v_title_state).Text(), "idle");
+  const double title_x = Player(v_title_x).Real(), title_y = Player(v_title_y).Real();
+  const int32_t sparkles = t_instance_number(game::assets::o_vfx).Int();
+  ASSERT_GE(sparkles, 24);
+  for (int32_t i = 0; i < sparkles; ++i) {
+    const Value sparkle = t_instance_find(game::assets::o_vfx, i);
+    const double x = Value(sparkle[v_x]).Real(), y = Value(sparkle[v_y]).Real();
+    EXPECT_EQ(Value(sparkle[v_sprite_index]).Real(), game::assets::s_hud_title_sparkle);
+    EXPECT_TRUE(bool(sparkle[v_draw_on_gui]));
+    EXPECT_FALSE(bool(sparkle[v_draw_on_gui_offset]));
+    EXPECT_DOUBLE_EQ(Value(sparkle[v_desacelec]).Real(), 0.08);
+    EXPECT_GE(Value(sparkle[v_speed]).Real(), 3);
+    EXPECT_LE(Value(sparkle[v_speed]).Real(), 4.5);
+    const double away =
+        std::remainder(Value(sparkle[v_direction]).Real() - f_point_direction(0, 0, x, y).Real(), 360.0);
+    EXPECT_LE(std::abs(away), 2) << "heading away from the centre";
+    sparkle[v_begin_draw]();
+    EXPECT_NEAR(Value(sparkle[v_x]).Real(), x + title_x, 1e-3);  // positions are single floats
+    EXPECT_NEAR(Value(sparkle[v_y]).Real(), y + title_y, 1e-3);
+    sparkle[v_end_draw]();
+    EXPECT_EQ(Value(sparkle[v_x]).Real(), x);
+    EXPECT_EQ(Value(sparkle[v_y]).Real(), y);
+  }
+  Set(v_state, "dead"_s);
+  const double delay = Player(v_delay_title).Real();
+  DrawGuiBegin(5);
+  EXPECT_EQ(Player(v_delay_title).Real(), delay) << "a dead player's banner waits";
 }
 
 // On the island or after a restarted dive the banner never shows; the debug switch that hides the
