@@ -1,8 +1,9 @@
 // The button widget's shared logic in process: the pointer test (strictly inside either corner
 // order, only for keyboard and mouse with the GUI cursor shown unless forced), the step's selection
 // by pointer or cursor cell (never for an unavailable or unlabelled button, nor during a
-// transition), a confirm button's question and second press, the hidden frames of its drawing, and
-// the building of a menu's buttons with create_button and adapt_buttons.
+// transition), a confirm button's question and second press, the hidden frames of its drawing, a
+// label key the language lacks, and the building of a menu's buttons with create_button and
+// adapt_buttons.
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // The transfer of one jellyfish between inventories (inventory_swap): the stacks change at
 // launch, the flying jellyfish pops up, drifts, turns to a point of its receiver's box and on
-// arrival raises the receiving number, squashes the receiver and ends; nothing moves when no slot
-// can give.
+// arrival raises the receiving number, squashes the receiver, shakes the screen unless the skill
+// tree is shown, and ends; a moving receiver is followed, a receiver gone ends the flight with its
+// number raised; nothing moves when no slot can give.
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
 // The player's heads-up display in-process: the oxygen change's bounds and delays, the currency
 // counters (made per biome, a change held then counted, the letters' pops, one tick for many
-// counters, hidden counters taking no row), the tools bar's selection easing, the biome title
-// banner's waiting, showing and fading, the plasma gun hint, the debug switches that hide it all,
-// and the ring sprites released at the player's end.
+// counters, hidden counters taking no row, the skill-tree layout's rows sliding in and its
+// highlight), the tools bar's selection easing, the biome title banner's waiting, showing and
+// fading and its sparkles, the plasma gun hint, the debug switches that hide it all, and the ring
+// sprites released at the player's end.
 
 #include <gtest/gtest.h>
 
