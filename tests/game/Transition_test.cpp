@@ -311,6 +311,49 @@ TEST_F(TransitionTest, TheCircleEnd_WaitsNinetyFramesAndTheWindowsShrinkingBefor
   EXPECT_GT(covered_at, 0);
 }
 
+// In every step of both phases, in the old room and the new, the lowered music, the lowered sounds
+// and the aberration each lose 8% of what is left (the change's resets clear them, so the opening
+// phase starts them afresh).
+TEST_F(TransitionTest, TheParent_EasesTheLoweredSoundsAndTheAberrationBackInBothPhases) {
+  Start(game::assets::o_transition_fade);
+  const struct {
+    const tsl::Variable* name;
+    double start;
+  } eased[] = {{&v_game_music_lowered, 0.5}, {&v_game_sfx_lowered, 0.25}, {&v_aberration, 1}};
+  constexpr int kChange = 40;
+  for (int step = 1; step <= kChange + 20; ++step) {
+    if (step == 1 || step == kChange + 1)
+      for (const auto& e : eased) tsl::global[*e.name] = e.start;
+    Step();
+    ASSERT_EQ(ChangeRequested(), step >= kChange) << step;
+    if (step == kChange) continue;
+    const int eased_steps = step < kChange ? step : step - kChange;
+    for (const auto& e : eased)
+      EXPECT_NEAR(Global(*e.name).Real(), e.start * std::pow(0.92, eased_steps), 1e-9)
+          << step << " " << e.start;
+  }
+}
+
+// A GUI made larger or of another scale during the iris resizes its surface at the next draw, to
+// the GUI's size plus one pixel of its scale.
+TEST_F(TransitionTest, TheCircle_ResizesItsSurfaceWithTheGui) {
+  UseFrame();
+  Start(game::assets::o_transition_circle);
+  const struct {
+    double width, height, scale;
+  } guis[] = {{64, 32, 1}, {128, 72, 1}, {128, 72, 0.5}, {64, 32, 4}};
+  for (const auto& gui : guis) {
+    tsl::global[v_ui_width] = gui.width;
+    tsl::global[v_ui_height] = gui.height;
+    tsl::global[v_ui_scale] = gui.scale;
+    Draw();
+    EXPECT_DOUBLE_EQ(Effect(v_surfw).Real(), gui.width + 1 / gui.scale);
+    EXPECT_DOUBLE_EQ(Effect(v_surfh).Real(), gui.height + 1 / gui.scale);
+    EXPECT_EQ(f_surface_get_width(Effect(v_surf)).Int(), int32_t(gui.width + 1 / gui.scale)) << gui.scale;
+    EXPECT_EQ(f_surface_get_height(Effect(v_surf)).Int(), int32_t(gui.height + 1 / gui.scale)) << gui.scale;
+  }
+}
+
 // --- The covers on a real frame: start, middle and end of each phase ------------------------------
 
 TEST_F(TransitionTest, TheCircle_CoverIsADiscFromTheCentreAndTheOpeningAHoleFromTheCentre) {
