@@ -374,6 +374,34 @@ TEST_F(PropsTest, ATreeDrawsItselfUnlessAnotherObjectOrTheSkillTreeTakesOver) {
   EXPECT_EQ(Pixel(11, 11), kPixelBlack);
 }
 
+// self_draw, as another object calls it: its alpha, or the tree's image_alpha without one, for a
+// one-frame (seedling) sprite drawn plainly; nothing at all while the skill tree hides the world.
+TEST_F(PropsTest, ATreesSelfDrawTakesItsCallersAlphaOrItsOwn) {
+  world::CInstance* tree = Make(game::assets::o_island_tree_03, 10, 10, WhiteSprite(4, 4));
+  Set(tree, v_do_draw_self, false);
+  const struct {
+    Value alpha;  // self_draw's argument
+    double image_alpha;
+    bool hidden;  // skill_tree_disable_draw
+    int red;      // the pixel's red channel after the draw on black
+  } cases[] = {
+      {Value(), 1, false, 255}, {0.5, 1, false, 128}, {Value(), 0.25, false, 64},
+      {1, 0.25, false, 255},    {1, 1, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << Json(c.alpha) << " " << c.image_alpha << " " << c.hidden);
+    t_draw_clear(0);
+    Set(tree, v_image_alpha, c.image_alpha);
+    tsl::global[v_skill_tree_disable_draw] = c.hidden;
+    if (c.alpha.IsUndefined()) {
+      Var(tree, v_self_draw)();
+    } else {
+      Var(tree, v_self_draw)(c.alpha);
+    }
+    EXPECT_NEAR(int(Pixel(11, 11) & 0xFF), c.red, 2);
+  }
+}
+
 // --- Island water, backgrounds, blocks -----------------------------------------------------------
 
 // Water deeper than the player's layer takes the back-water sprite and keeps its own height; water
