@@ -2,9 +2,9 @@
 // pages ending with Back, the controls page only the remapping panel); the back input resumes on
 // the root page and goes up a page deeper down (the cursor back where it stood, the settings
 // saved), while a page asked for going forward starts at its top; a page's buttons enter one
-// after another and stack in one column; resuming starts the next pause afresh at the root page,
-// drops the menu's buttons at once and, once faded out, lets the game go (0.6 while a hit-stop
-// holds).
+// after another and stack in one column; the panel's rows made anew for another device end a
+// capture that waited; resuming starts the next pause afresh at the root page, drops the menu's
+// buttons at once and, once faded out, lets the game go (0.6 while a hit-stop holds).
 
 #include <gtest/gtest.h>
 
@@ -134,6 +134,27 @@ TEST_F(PauseMenuTest, TheControlsPageHoldsOnlyTheRemappingPanelMadeForTheMenu) {
   EXPECT_TRUE(Labels().empty());
   EXPECT_EQ(t_instance_number(game::assets::o_controls).Real(), 1);
   EXPECT_EQ(o_controls[v_creator].Get().Real(), m_menu_id.Real());
+}
+
+// A pad taking over while a row waits for a key: the panel's rows are made anew for the pad and
+// start idle, and the capture ends with the row that waited, so the menus move again and a pad
+// row can be rebound.
+TEST_F(PauseMenuTest, RowsMadeAnewForAnotherDeviceEndTheCaptureThatWaited) {
+  Open({0, 2, 6});
+  const Value panel = f_instance_find(game::assets::o_controls, 0);
+  world::CInstance* panel_instance = world::FindInstanceById(panel.Int());
+  ASSERT_NE(panel_instance, nullptr);
+  panel[v_buttons].Get().At(0)[v_action]();
+  ASSERT_TRUE(bool(Input(v_is_swapping_inputs)));
+  tsl::Holder{m_input}[v_state] = f_int64(1);
+  Step();
+  ASSERT_TRUE(world::PerformEventSafe(panel_instance, panel_instance, world::EventKind::Step, 1));
+  EXPECT_FALSE(bool(Input(v_is_swapping_inputs)));
+  const Value row = panel[v_buttons].Get().At(0);
+  EXPECT_EQ(row[v_input_name].Get().Text(), "jump") << "the pad's first action";
+  row[v_action]();
+  EXPECT_TRUE(bool(row[v_is_swapping_inputs])) << "a pad row starts a capture";
+  EXPECT_TRUE(bool(Input(v_is_swapping_inputs)));
 }
 
 TEST_F(PauseMenuTest, OnAMobilePlatformTheRootPageHoldsOnlyResumeCentred) {

@@ -8,6 +8,7 @@
 //
 // While a row waits, the manager's is_swapping_inputs holds the menus still and every other
 // button is unavailable; the row's next step after the catch makes them all available again.
+// Rows made anew (a change of device family) end a capture that waited.
 // Layout, glyphs and title: o_controls_draw.
 
 #include "game/Game_Names.h"
@@ -67,11 +68,14 @@ void Bind(tsl::Holder& self, const Value& p_pressed) {
 }
 
 // set_buttons(): every button made anew for the family in use: the rows in the order of the
-// family's default list, the reset button and the back button, entering one after another.
+// family's default list, the reset button and the back button, entering one after another; no
+// row waits for an input.
 TSL_SCRIPT_IN(game::controls::object, anon_40_1_40_tsl_Object_o_controls_Create_0) {
   self[v_buttons] = tsl::NewArray();
   tsl::With(o_button, [] { tsl::Context::Innermost()->Self()[v_destroy] = true; });
   const Value manager = Manager();
+  // The new rows start idle: a capture that waited ends with its row, so the menus move again.
+  manager[v_is_swapping_inputs] = false;
   self[v_inputs] = f_struct_get_names(manager[v_current_map]);
   self[v_inputs_n] = f_array_length(self[v_inputs]);
   const Value defaults = manager[v_state] == kKeyboardAndMouse ? global[v_map_inputs][v_keyboard_and_mouse]
