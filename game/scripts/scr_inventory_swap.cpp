@@ -163,7 +163,8 @@ TSL_SCRIPT_IN(game::inventory_swap, inventory_swap, x, y, depth, instance_to, sp
   flying[v_bubble_size] = f_max(f_sprite_get_width(sprite), f_sprite_get_height(sprite)) + kBubbleMargin;
   flying[v_image_xscale] = kScale;
   flying[v_image_yscale] = kScale;
-  flying[v_direction] = kHeadingUp + f_choose(-1, 1) * f_random(kHeadingSpread);
+  const Value side = f_choose(-1, 1);
+  flying[v_direction] = kHeadingUp + side * f_random(kHeadingSpread);
   flying[v_speed] = f_random_range(kSpeedMin, kSpeedMax);
   flying[v_desacelec] = kStartDamping;
   flying[v_angle_side] = f_choose(-1, 1);

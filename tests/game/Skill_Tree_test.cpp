@@ -5,6 +5,7 @@
 // the screen's close inputs, the purchase streak's pitch and the prestige header, the purchase of
 // a level and the prestige level).
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -592,6 +593,37 @@ TEST_F(SkillTreeTest, RepairSelf_ShowsTheRepairedStationInACloudOfSparkles) {
     world::CInstance* sparkle = world::FindInstanceById(f_instance_find(assets::o_vfx, i).Int());
     EXPECT_LE(std::abs(sparkle->x - 50), 64);
     EXPECT_LE(std::abs(sparkle->y - (50 - 48)), 24);
+  }
+}
+
+// The sparkles' places take their draws in the order the code writes them: for each axis the
+// distance, then the side. With a fixed seed the first sparkle lies where the same draws, taken
+// in that order after the repair sound's pitch and the sparkle count, put it.
+TEST_F(SkillTreeTest, TheRepairSparkles_DrawEachAxisDistanceThenSide) {
+  BuildTree();
+  world::CInstance* station = Station();
+  for (const double seed : {3.0, 8.0, 21.0, 1234.0}) {
+    SCOPED_TRACE(seed);
+    int32_t newest = -1;
+    for (int32_t i = 0; i < f_instance_number(assets::o_vfx).Int(); ++i)
+      newest = std::max(newest, f_instance_find(assets::o_vfx, i).Int());
+    f_random_set_seed(seed);
+    Call(station, v_repair_self);
+    world::CInstance* first = nullptr;
+    for (int32_t i = 0; i < f_instance_number(assets::o_vfx).Int(); ++i) {
+      world::CInstance* sparkle = world::FindInstanceById(f_instance_find(assets::o_vfx, i).Int());
+      if (sparkle->id > newest && (first == nullptr || sparkle->id < first->id)) first = sparkle;
+    }
+    ASSERT_NE(first, nullptr);
+    f_random_set_seed(seed);
+    f_random_range(0, 0);     // the sound's pitch, spread 0
+    f_irandom_range(20, 28);  // the count
+    const double reach_x = f_random_range(0, 64).Real();
+    const double side_x = f_choose(-1, 1).Real();
+    const double reach_y = f_random_range(0, 24).Real();
+    const double side_y = f_choose(-1, 1).Real();
+    EXPECT_FLOAT_EQ(first->x, 50 + reach_x * side_x);
+    EXPECT_FLOAT_EQ(first->y, 50 - 48 + reach_y * side_y);
   }
 }
 

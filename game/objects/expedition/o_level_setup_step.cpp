@@ -154,7 +154,9 @@ void TitleBurst(tsl::Holder& self) {
   for (Value i = 0; i < count; ++i) {
     const Value px = f_random_range(-w / 2, w / 2);
     const Value py = f_random_range(-h / 2, h / 2);
-    const Value dir = f_point_direction(0, 0, px, py) + f_random(2) * f_choose(-1, 1);
+    const Value swerve = f_random(2);
+    const Value side = f_choose(-1, 1);
+    const Value dir = f_point_direction(0, 0, px, py) + swerve * side;
     const Value vfx = f_instance_create_depth(px, py, -global[v_room_height], o_vfx);
     vfx[v_sprite_index] = s_hud_title_sparkle;
     vfx[v_image_index] = f_choose(1, 1, 2, 2);

@@ -158,7 +158,8 @@ void NpcStepIdle(tsl::Holder& self, StepState& r_step) {
   const Value house_chance = self[v_just_exited_house] ? Value(0) : Value(kHouseChance);
   const Value answer_minimum = kAnswerBase + self[v_player_response_delay];
   if (r_step.changed) {
-    self[v_timer_idle] = f_choose(180, 240, 300, 360) + f_irandom_range(0, 30);
+    const Value stand_for = f_choose(180, 240, 300, 360);
+    self[v_timer_idle] = stand_for + f_irandom_range(0, 30);
     if (self[v_just_exited_house]) self[v_timer_idle] = 10 + f_choose(20, 30, 40);
   }
   const Value distance = PlayerDistance(self, r_step);

@@ -79,8 +79,13 @@ void DrawShadedLayer(const Value& p_sprite, const Value& p_x, const Value& p_y) 
 void Burst(tsl::Holder& self) {
   for (int32_t i = 0; i < kBigParticles + kSmallParticles; ++i) {
     const bool big = i < kBigParticles;
-    const Value dx = (big ? f_random_range(100, 190) : f_random_range(0, 150)) * f_choose(-1, 1);
-    const Value dy = (big ? f_random_range(60, 80) : f_random_range(4, 30)) * f_choose(-1, 1);
+    // Each axis draws its distance, then its side.
+    const Value reach_x = big ? f_random_range(100, 190) : f_random_range(0, 150);
+    const Value side_x = f_choose(-1, 1);
+    const Value reach_y = big ? f_random_range(60, 80) : f_random_range(4, 30);
+    const Value side_y = f_choose(-1, 1);
+    const Value dx = reach_x * side_x;
+    const Value dy = reach_y * side_y;
     const Value vfx = f_instance_create_depth(dx, dy, 0, o_vfx);
     if (big) {
       vfx[v_sprite_index] = s_menu_logo_particle_big;

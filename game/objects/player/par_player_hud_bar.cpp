@@ -96,7 +96,8 @@ void StartBanner(tsl::Holder& self, const Value& p_text) {
   for (Value i = 0; i < count; ++i) {
     const Value sx = f_random_range(-tw / 2, tw / 2);
     const Value sy = f_random_range(-th / 2, th / 2);
-    const Value heading = f_point_direction(0, 0, sx, sy) + f_choose(-1, 1) * f_random(kHeadingSpread);
+    const Value side = f_choose(-1, 1);
+    const Value heading = f_point_direction(0, 0, sx, sy) + side * f_random(kHeadingSpread);
     const Value sparkle = f_instance_create_depth(sx, sy, -global[v_room_height], o_vfx);
     sparkle[v_sprite_index] = s_hud_title_sparkle;
     sparkle[v_image_index] = f_choose(0, 1, 1, 2, 2);

@@ -68,8 +68,9 @@ TSL_SCRIPT_IN(game::player::land, anon_40_1_40_tsl_Object_par_player_Step_0) {
     dust[v_imagespeed] = f_random_range(0.6, 1);
     dust[v_speed] = f_random_range(2, 3.5);
     dust[v_desacelec] = kDustSlowing;
+    const Value side = f_choose(-1, 1);
     dust[v_direction] = 90 + kDustSpread * f * map_value(0, n - 1, -1, 1, i) +
-                        f_choose(-1, 1) * f_random(kDustJitter) * f + kDustLean * r;
+                        side * f_random(kDustJitter) * f + kDustLean * r;
   }
   self[v_state] = "idle"_s;
 }

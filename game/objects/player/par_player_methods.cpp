@@ -233,7 +233,8 @@ TSL_SCRIPT_IN(game::player_methods, anon_40_6_40_tsl_Object_par_player_Create_0)
     self[v_delay_step_vfx] += 1;
     return;
   }
-  const Value d = f_choose(-1, 1) * f_random(4);
+  const Value side = f_choose(-1, 1);
+  const Value d = side * f_random(4);
   const Value r = f_random(2);
   const Value puff =
       f_instance_create_depth(self[v_x] + d, self[v_y] - 2 - r, self[v_depth] + kDustDepth, o_vfx);

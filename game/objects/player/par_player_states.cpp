@@ -92,7 +92,8 @@ void Swim(tsl::Holder& self) {
     if (self[v_delay_swim_vfx] < self[v_timer_swim_vfx]) {
       self[v_delay_swim_vfx] += 1;
     } else {
-      const Value px = self[v_x] - kSwimBehind * self[v_sidex] + self[v_velh] + f_choose(-1, 1) * f_random(4);
+      const Value side = f_choose(-1, 1);
+      const Value px = self[v_x] - kSwimBehind * self[v_sidex] + self[v_velh] + side * f_random(4);
       const Value py = self[v_y] + 1 + self[v_velv] - f_random(4);
       const Value system = create_part_system(px, py, self[v_depth] + kBehind, ps_swim_bubbles);
       f_part_system_angle(system, f_point_direction(0, 0, self[v_velh], self[v_velv]) + 180 - 90);
@@ -295,8 +296,10 @@ void TravelToSubmarine(tsl::Holder& self) {
   if (self[v_delay_swim_vfx] < self[v_timer_swim_vfx]) {
     self[v_delay_swim_vfx] += 1;
   } else {
-    const Value tx = px + f_choose(-1, 1) * f_random(kTripTrailSpread);
-    const Value ty = py + f_choose(-1, 1) * f_random(kTripTrailSpread) - kTripTrailAbove;
+    const Value side_x = f_choose(-1, 1);
+    const Value tx = px + side_x * f_random(kTripTrailSpread);
+    const Value side_y = f_choose(-1, 1);
+    const Value ty = py + side_y * f_random(kTripTrailSpread) - kTripTrailAbove;
     const Value system = create_part_system(tx, ty, self[v_depth] + kBehind, ps_travel_bubbles);
     f_part_system_angle(system, f_point_direction(0, 0, self[v_velh], self[v_velv]) + 180 - 90);
     self[v_delay_swim_vfx] = 0;

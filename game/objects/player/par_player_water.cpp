@@ -179,9 +179,10 @@ void Breathe(tsl::Holder& self) {
   const Value breath = self[v_delay_breath_vfx];
   self[v_delay_breath_vfx] = breath + 1;
   if (breath < kBreathPeriod + kBreathMoving * (self[v_is_moving] ? 1 : 0)) return;
-  create_part_system(self[v_x] + f_random_range(-8, 8) + 6 * self[v_sidex],
-                     self[v_y] - 3 + f_random_range(-1, 1), self[v_depth] + kBreathDepth * f_choose(-1, 1),
-                     ps_breath_bubbles);
+  const Value bx = self[v_x] + f_random_range(-8, 8) + 6 * self[v_sidex];
+  const Value by = self[v_y] - 3 + f_random_range(-1, 1);
+  const Value side = f_choose(-1, 1);
+  create_part_system(bx, by, self[v_depth] + kBreathDepth * side, ps_breath_bubbles);
   self[v_delay_breath_vfx] = f_irandom_range(-10, 0);
 }
 

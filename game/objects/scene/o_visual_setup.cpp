@@ -79,7 +79,8 @@ void RayPlace(const Value& p_ray) {
       global[v_game_mode] == 0 ? f_choose(s_godray, s_godray, s_godray_wide) : Value(s_godray);
   p_ray[v_x] = f_random_range(kRayLeft, global[v_room_width] - kRayRightMargin);
   p_ray[v_y] = global[v_cam_y];
-  p_ray[v_vel] = f_choose(-1, 1) * f_random_range(0, kRayDrift);
+  const Value side = f_choose(-1, 1);
+  p_ray[v_vel] = side * f_random_range(0, kRayDrift);
 }
 
 // The phase counter: a random start inside the first phase, then counting up, then 0 again.

@@ -169,8 +169,13 @@ TSL_SCRIPT_IN(game::upgrade_area, anon_40_15_40_tsl_Object_o_upgrade_area_Create
   self[v_springyscale] = 1 / self[v_springxscale];
   const Value count = f_irandom_range(kRepairSparklesFewest, kRepairSparklesMost);
   for (Value i = 0; i < count; i += 1) {
-    const Value x = self[v_x] + f_random_range(0, kRepairHalfWidth) * f_choose(-1, 1);
-    const Value y = self[v_y] - kRepairRise + f_random_range(0, kRepairHalfHeight) * f_choose(-1, 1);
+    // Each axis draws its distance, then its side.
+    const Value reach_x = f_random_range(0, kRepairHalfWidth);
+    const Value side_x = f_choose(-1, 1);
+    const Value reach_y = f_random_range(0, kRepairHalfHeight);
+    const Value side_y = f_choose(-1, 1);
+    const Value x = self[v_x] + reach_x * side_x;
+    const Value y = self[v_y] - kRepairRise + reach_y * side_y;
     const Value sparkle = f_instance_create_depth(x, y, 0, o_vfx);
     sparkle[v_sprite_index] = f_choose(s_menu_logo_particle_big, s_safe_debris_01);
     sparkle[v_image_index] = f_choose(0, 1, 1, 2, 2);

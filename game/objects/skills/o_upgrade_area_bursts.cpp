@@ -47,6 +47,19 @@ Value NewParticle(const Value& p_x, const Value& p_y) {
   return f_instance_create_depth(p_x, p_y, 0, o_vfx);
 }
 
+// One axis of a spark's offset: its distance, then its side, drawn in that order.
+Value SparkOffset() {
+  const Value reach = f_random_range(kSparkNearest, kSparkFarthest);
+  const Value side = f_choose(-1, 1);
+  return reach * side;
+}
+
+// A distance from p_low to p_high on a random side, the side drawn first.
+Value SidedReach(const Value& p_low, const Value& p_high) {
+  const Value side = f_choose(-1, 1);
+  return side * f_random_range(p_low, p_high);
+}
+
 void Append(const Value& p_owner, const tsl::Variable& p_list, const tsl::Variable& p_count,
             const Value& p_particle) {
   f_array_push(p_owner[p_list], p_particle);
@@ -76,8 +89,8 @@ void ColourCycle(tsl::Holder& self) {
 }
 
 Value NewSpark(script::CompiledFunction p_step) {
-  const Value x = f_random_range(kSparkNearest, kSparkFarthest) * f_choose(-1, 1);
-  const Value y = f_random_range(kSparkNearest, kSparkFarthest) * f_choose(-1, 1);
+  const Value x = SparkOffset();
+  const Value y = SparkOffset();
   const Value spark = NewParticle(x, y);
   spark[v_sprite_index] = s_menu_logo_particle_big;
   spark[v_image_alpha] = 0;
@@ -149,8 +162,8 @@ void MaxLevelSparkles(const Value& p_holder) {
   using namespace upgrade_area_bursts;
   Value delay = 0;
   for (int32_t i = 0; i < kMaxSparkles; ++i) {
-    const Value x = f_random_range(kSparkNearest, kSparkFarthest) * f_choose(-1, 1);
-    const Value y = f_random_range(kSparkNearest, kSparkFarthest) * f_choose(-1, 1);
+    const Value x = SparkOffset();
+    const Value y = SparkOffset();
     const Value sparkle = NewParticle(x, y);
     sparkle[v_sprite_index] = s_menu_logo_particle_big;
     sparkle[v_delay_start] = delay;
@@ -217,9 +230,8 @@ void DescriptionBurst(tsl::Holder& self, bool p_on_max) {
     const Value count = f_irandom_range(kMaxBurstFewest, kMaxBurstMost);
     for (Value i = 0; i < count; i += 1) {
       const Value delay = f_choose(0, 0, 1, 2);
-      const Value x = f_choose(-1, 1) * f_random_range(kCardReach, half_w);
-      const Value y =
-          f_choose(-1, 1) * f_random_range(kCardReach, self[v_skill_desc_surfh] * 0.5 + kCardReach);
+      const Value x = SidedReach(kCardReach, half_w);
+      const Value y = SidedReach(kCardReach, self[v_skill_desc_surfh] * 0.5 + kCardReach);
       const Value particle = NewParticle(self[v_skill_desc_surfx] + x, self[v_skill_desc_surfy] + y);
       particle[v_sprite_index] = s_hud_title_sparkle;
       particle[v_speed] = f_random_range(kMaxBurstSlowest, kMaxBurstFastest) * kMaxBurstSpeedShare;
@@ -239,7 +251,7 @@ void DescriptionBurst(tsl::Holder& self, bool p_on_max) {
   const Value count = 2 * f_irandom_range(kRowBurstFewest, kRowBurstMost);
   for (Value i = 0; i < count; i += 1) {
     const Value delay = f_choose(0, 1, 2);
-    const Value x = f_floor(f_choose(-1, 1) * f_random_range(kCardReach, half_w) / kRowSnap) * kRowSnap;
+    const Value x = f_floor(SidedReach(kCardReach, half_w) / kRowSnap) * kRowSnap;
     const Value y = -self[v_skill_desc_surfh] * 0.5 + kRowDrop;
     const Value particle = NewParticle(self[v_skill_desc_surfx] + x, self[v_skill_desc_surfy] + y);
     particle[v_sprite_index] = s_hud_title_sparkle;
@@ -281,8 +293,10 @@ void StepBubbles(tsl::Holder& self) {
     const Value delay = self[v_delay_bubble_particles];
     self[v_delay_bubble_particles] -= 1;
     if (delay <= 0) {
-      const Value bubble =
-          NewParticle(f_irandom(kBubbleSpread) * f_choose(-1, 1), f_random_range(kBubbleTop, kBubbleBottom));
+      const Value spread = f_irandom(kBubbleSpread);
+      const Value side = f_choose(-1, 1);
+      const Value rise = f_random_range(kBubbleTop, kBubbleBottom);
+      const Value bubble = NewParticle(spread * side, rise);
       bubble[v_sprite_index] = s_skill_bubble;
       bubble[v_image_index] = f_choose(1, 1, 2, 2, 2);
       bubble[v_imagespeed] = 0;

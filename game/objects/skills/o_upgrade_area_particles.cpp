@@ -120,7 +120,9 @@ void SpawnBarParticles(tsl::Holder& self) {
     spark[v_direction] = direction;
     spark[v_speed] = f_random_range(kSlowest, kFastest) + kLaunch;
     spark[v_desacelec] = kSlowing;
-    spark[v_color_offset] = f_choose(-1, 1) * f_irandom(kHueSpread);
+    const Value hue_side = f_choose(-1, 1);
+    const Value hue_shift = f_irandom(kHueSpread);
+    spark[v_color_offset] = hue_side * hue_shift;
     spark[v_step] =
         f_method(spark, tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_upgrade_area_Draw_64, nullptr));
     f_array_push(self[v_xp_particles], spark);

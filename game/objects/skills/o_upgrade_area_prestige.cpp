@@ -63,8 +63,9 @@ TSL_SCRIPT_IN(game::upgrade_area_prestige, anon_40_16_40_tsl_Object_o_upgrade_ar
   for (Value i = 0; i < n; i += 1) {
     const Value x = f_random_range(-w / 2, w / 2);
     const Value y = f_random_range(-h / 2, h / 2);
-    const Value direction =
-        f_point_direction(0, 0, x, y) + f_random_range(0, kBurstScatter) * f_choose(-1, 1);
+    const Value scatter = f_random_range(0, kBurstScatter);
+    const Value side = f_choose(-1, 1);
+    const Value direction = f_point_direction(0, 0, x, y) + scatter * side;
     const Value particle = f_instance_create_depth(x, y, -global[v_room_height], o_vfx);
     particle[v_sprite_index] = s_hud_title_sparkle;
     particle[v_image_index] = f_choose(0, 1, 1, 2, 2);
@@ -83,7 +84,8 @@ TSL_SCRIPT_IN(game::upgrade_area_prestige, anon_40_16_40_tsl_Object_o_upgrade_ar
 TSL_SCRIPT_IN(game::upgrade_area_prestige, anon_40_17_40_tsl_Object_o_upgrade_area_Create_0) {
   const Value w = self[v_sparkle_region_w], h = self[v_sparkle_region_h];
   const Value x = f_random_range(-w / 2, w / 2);
-  const Value y = f_choose(-1, 1) * f_random_range(h / 2, h);
+  const Value side = f_choose(-1, 1);
+  const Value y = side * f_random_range(h / 2, h);
   const Value sparkle = f_instance_create_depth(x, y, self[v_depth] + kSparkleDepthAbove, o_vfx);
   sparkle[v_sprite_index] = f_choose(s_menu_logo_particle_big, s_safe_debris_01);
   sparkle[v_imagespeed] = f_random_range(kSparkleAnimationSlowest, kSparkleAnimationFastest);

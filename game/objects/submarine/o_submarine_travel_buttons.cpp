@@ -210,8 +210,9 @@ void BurstDialogButton(tsl::Holder& button, int32_t p_spark) {
   const Value count = f_irandom_range(kSparksFewest, kSparksMost);
   for (Value i = 0; i < count; ++i) {
     const Value dir = f_irandom(359);
-    const Value spark = f_instance_create_depth(f_random(kSparkSpreadX) * f_dcos(dir),
-                                                f_random(kSparkSpreadY) * -f_dsin(dir), 0, o_vfx);
+    const Value sx = f_random(kSparkSpreadX) * f_dcos(dir);
+    const Value sy = f_random(kSparkSpreadY) * -f_dsin(dir);
+    const Value spark = f_instance_create_depth(sx, sy, 0, o_vfx);
     tsl::With(spark, [&] {
       tsl::Holder& self = tsl::Context::Innermost()->Self();
       self[v_sprite_index] = p_spark;

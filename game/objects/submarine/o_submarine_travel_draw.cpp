@@ -149,8 +149,11 @@ void DrawCard(const Value& s, const Cards& p_cards, const TravelFrame& p_frame) 
     const Value amplitude = s[v_delay_unlock] <= kShakeSteps
                                 ? kShakeAmplitude * f_power(1 - s[v_delay_unlock] / kShakeSteps, 2)
                                 : Value(0);
-    s[v_slot_x] += f_random(amplitude) * f_choose(-1, 1);
-    s[v_slot_y] += f_random(amplitude) * f_choose(-1, 1);
+    // Each axis draws its distance, then its side.
+    const Value shake_x = f_random(amplitude);
+    s[v_slot_x] += shake_x * f_choose(-1, 1);
+    const Value shake_y = f_random(amplitude);
+    s[v_slot_y] += shake_y * f_choose(-1, 1);
   }
   if (!s[v_is_revealed]) return;
   s[v_slot_alpha] = s[v_is_confirmed]
