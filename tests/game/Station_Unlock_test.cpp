@@ -1,9 +1,10 @@
 // The station unlock nodes: at the node's level, and once its station exists, each sets its flag,
 // starts the repair cutscene on that station, holds the tree screen's selection and saves, once;
 // an action without a level, or a flag already set by a loaded save, does nothing; the alchemy
-// station's unlock shows every flask counter of the player at all times. The hammock node makes
-// the hammock available at every step at its level and reveals it once, with its music, its
-// cutscene and the tree's view gliding to the node.
+// station's unlock shows every flask counter of the player at all times; the unlocks' texts are
+// empty but for the shellphone's. The hammock node makes the hammock available at every step at
+// its level and reveals it once, with its music, its cutscene and the tree's view gliding to the
+// node.
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,33 @@ TEST_F(StationUnlockTest, TheAlchemyUnlockShowsEveryFlaskCounterAtAllTimes) {
     EXPECT_EQ(Value(counter[v_lerp_in]).Real(), flask ? 1.0 : 0.25);
     if (flask) {
       EXPECT_TRUE(script::IsKind(Value(counter[v_lerp_in]), script::ValueKind::Real));
+    }
+  }
+}
+
+// The five unlocks without a text describe themselves as "" in every mode, also one that is no
+// mode; the shellphone's text is "" in modes 0 and 1 and nothing in any other but -1.
+TEST_F(StationUnlockTest, TheUnlocksDescribeThemselvesEmptyAndTheShellphoneOnlyInItsModes) {
+  const Value modes[] = {-1, 0, 1, 2, -2, "now"_s};
+  for (const char* node : {"o_skill_alchemy_station", "o_skill_global_chest", "o_skill_hammock",
+                           "o_skill_jellyfish_transmutator", "o_skill_submarine_storage"}) {
+    const Value skill = MakeNode(node);
+    for (const Value& mode : modes) {
+      SCOPED_TRACE(testing::Message() << node << " " << Json(mode));
+      const Value text = skill[v_get_variables_information](Player(), mode);
+      ASSERT_FALSE(text.IsUndefined());
+      EXPECT_EQ(text.Text(), "");
+    }
+  }
+  const Value shellphone = MakeNode("o_skill_cellphone");
+  for (const Value& mode : modes) {
+    SCOPED_TRACE(Json(mode));
+    const Value text = shellphone[v_get_variables_information](Player(), mode);
+    if (mode == 0 || mode == 1) {
+      ASSERT_FALSE(text.IsUndefined());
+      EXPECT_EQ(text.Text(), "");
+    } else if (mode != -1) {
+      EXPECT_TRUE(text.IsUndefined());
     }
   }
 }
