@@ -1,6 +1,7 @@
 // The touch controls (o_mobile): the stick taken and followed by a finger, the two buttons'
-// presses, what the controls hand the input manager a frame later, and which controls stand
-// aside on the pad, outside play and while a station's panel is open.
+// presses, what the controls hand the input manager a frame later (the movement and hold flags
+// among it), and which controls stand aside on the pad, outside play and while a station's panel
+// is open.
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,47 @@ TEST_F(TouchControlsTest, TheStickFollowsItsFingerAndReachesTheInputManagerAFram
   TouchFrame();
   EXPECT_EQ(Input(v_dir_move).Real(), -1);
   EXPECT_EQ(Input(v_move_force).Real(), 0);
+}
+
+// The player moves by the input manager's movement flags and holds by its interact_hold; on a
+// touch screen the controls give them a frame later: any movement while the stick is off its
+// centre, sideways movement past a fifth of the strength across, the hold while a finger stays on
+// the interact button.
+TEST_F(TouchControlsTest, TheStickAndTheInteractButtonGiveTheMovementAndHoldFlags) {
+  const struct {
+    int32_t x, y;
+    bool any, horizontal;
+  } places[] = {{kStickX, kStickY - 20, true, false},      // straight up
+                {kStickX + 27, kStickY, true, true},       // full strength to the right
+                {kStickX - 3, kStickY - 20, true, false},  // up, a little to the left
+                {kStickX - 8, kStickY, true, true},        // 0.3 of the strength to the left
+                {kStickX - 4, kStickY, true, false},       // 0.15 of it: not yet sideways
+                {kStickX, kStickY, false, false}};         // on the centre
+  input::TouchPointerDown(1, kStickX + 5, kStickY);
+  TouchFrame();
+  for (const auto& place : places) {
+    input::TouchPointerMove(1, place.x, place.y);
+    TouchFrame();
+    TouchFrame();
+    EXPECT_TRUE(bool(Input(v_is_moving))) << place.x << "," << place.y;
+    EXPECT_EQ(bool(Input(v_is_moving_any)), place.any) << place.x << "," << place.y;
+    EXPECT_EQ(bool(Input(v_is_moving_horizontal)), place.horizontal) << place.x << "," << place.y;
+  }
+  input::TouchPointerUp(1, kStickX, kStickY);
+  TouchFrame();
+  TouchFrame();
+  EXPECT_FALSE(bool(Input(v_is_moving))) << "the stick is let go";
+  EXPECT_FALSE(bool(Input(v_interact_hold)));
+  input::TouchPointerDown(1, kInteractX, kInteractY);
+  TouchFrame();
+  for (int frame = 0; frame < 3; ++frame) {
+    TouchFrame();
+    EXPECT_TRUE(bool(Input(v_interact_hold))) << frame;
+  }
+  input::TouchPointerUp(1, kInteractX, kInteractY);
+  TouchFrame();
+  TouchFrame();
+  EXPECT_FALSE(bool(Input(v_interact_hold)));
 }
 
 TEST_F(TouchControlsTest, TheStickIsTakenStrictlyInsideItsAreaByTheHighestFinger) {
