@@ -18,7 +18,6 @@ constexpr double kFadeIn = 0.22;
 constexpr double kFadeOut = 0.12;
 // The opacity at or below which nothing is drawn.
 constexpr double kVisibleAlpha = 0.01;
-// The blend that leaves the sprite's colours as they are.
 // Where the cursor stands before the first mouse position is read.
 constexpr int32_t kOffScreen = -500;
 
