@@ -154,4 +154,17 @@ void RelyTimers() {
   }
 }
 
+void RelyForgetSocket(int32_t p_socket) {
+  RelyState& rely = Rely();
+  for (auto entry = rely.resends.begin(); entry != rely.resends.end();) {
+    if (entry->socket != p_socket) {
+      ++entry;
+      continue;
+    }
+    rely.queued.erase(entry->sequence);
+    entry = rely.resends.erase(entry);
+  }
+  std::erase_if(rely.peers, [&](const RelyPeer& p_peer) { return p_peer.socket == p_socket; });
+}
+
 }  // namespace net

@@ -8,9 +8,11 @@
 // then the payload (type 1) or the acknowledged sequence numbers (type 2).
 //
 // Invariants: one sequence counter serves every socket and peer, from 1; a resend entry lives
-// until an acknowledgement names it or its resend fails; a peer remembers the last 255 numbers it
-// sent. Acknowledgements are reliable packets too: a lost one is resent, so that a packet whose
-// acknowledgement was lost stops being resent once the resent acknowledgement arrives.
+// until an acknowledgement names it, its resend fails or its socket goes; a peer remembers the
+// last 255 numbers it sent, until its socket goes (a later socket in the same registry slot sends
+// no stale packet and inherits no received numbers). Acknowledgements are reliable packets too: a
+// lost one is resent, so that a packet whose acknowledgement was lost stops being resent once the
+// resent acknowledgement arrives.
 //
 // Threads: main thread, under "SocketMutex".
 
@@ -69,6 +71,8 @@ struct RelyState {
                                                const std::string& p_sender, int32_t p_port);
 // The frame's timers: acknowledgements due, then at most one resend.
 void RelyTimers();
+// Drops the resend entries and peer records of socket p_socket (the socket is going).
+void RelyForgetSocket(int32_t p_socket);
 // The checksum of a reliable packet: CRC-32 of the bytes after the first word.
 [[nodiscard]] uint32_t RelyChecksum(const uint8_t* p_packet, size_t p_size);
 

@@ -1,6 +1,7 @@
 // Reliable datagrams between two sockets through a loopback relay of the test's own that drops
 // and duplicates: every payload reaches the script exactly once; a flipped byte is dropped by its
-// checksum; the sizes the send built-in gives; and the header seen once the option is off.
+// checksum; the sizes the send built-in gives; the header seen once the option is off; and what a
+// destroyed socket leaves to the next one in its slot.
 #include "runner/net/Rely_Datagram.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,17 @@ class LossyRelay {
   int m_count = 0;
 };
 
+// A reliable data packet as a peer builds it: header, payload and checksum.
+std::string ReliablePacket(uint8_t p_sequence, const std::string& p_payload) {
+  std::string packet(kRelyHeaderSize, '\0');
+  packet[4] = char(RelyType::Data);
+  packet[8] = char(p_sequence);
+  packet += p_payload;
+  const uint32_t checksum = RelyChecksum(reinterpret_cast<const uint8_t*>(packet.data()), packet.size());
+  for (int i = 0; i < 4; ++i) packet[size_t(i)] = char(checksum >> (8 * i));
+  return packet;
+}
+
 class RelyDatagramTest : public NetTest {
  protected:
   double ReliableSocket(int p_port) {
@@ -122,12 +134,7 @@ TEST_F(RelyDatagramTest, AFlippedByteIsDroppedAndTheOptionOffShowsTheHeader) {
                       {Num(plain), Str("127.0.0.1"), Num(port_b), Bytes(std::string(100, 'z')), Num(100)})),
             112);
   // A reliable packet with one payload byte flipped.
-  std::string packet(kRelyHeaderSize + 4, '\0');
-  packet[4] = 1;
-  packet[8] = 7;
-  packet.replace(kRelyHeaderSize, 4, "good");
-  const uint32_t checksum = RelyChecksum(reinterpret_cast<const uint8_t*>(packet.data()), packet.size());
-  for (int i = 0; i < 4; ++i) packet[size_t(i)] = char(checksum >> (8 * i));
+  const std::string packet = ReliablePacket(7, "good");
   std::string flipped = packet;
   flipped.back() ^= 0x20;
   for (const std::string& datagram : {flipped, packet})
@@ -146,6 +153,50 @@ TEST_F(RelyDatagramTest, AFlippedByteIsDroppedAndTheOptionOffShowsTheHeader) {
                 3);
   ASSERT_EQ(data.size(), 1u);
   EXPECT_EQ(data[0].buffer, packet);
+}
+
+// A destroyed reliable socket leaves nothing behind for the next socket in its registry slot:
+// no packet of its own resent through the newcomer, no sequence numbers taken as already seen.
+TEST_F(RelyDatagramTest, ASocketInADestroyedSocketsSlotInheritsNoResendsAndNoPeers) {
+  const int port_peer = FreeLoopbackPort(), port_first = FreeLoopbackPort(), port_second = FreeLoopbackPort();
+  const double peer = Real(Call("network_create_socket_ext", {Num(kSocketUdp), Num(port_peer)}));
+  const double first = ReliableSocket(port_first);
+  const std::string hello = ReliablePacket(7, "hello");
+  auto data_for = [](double p_socket) {
+    return [p_socket](const EventList& p_events) {
+      for (const testing_support::EventRecord& event : OfType(p_events, 3))
+        if (event.Number("id") == p_socket) return true;
+      return false;
+    };
+  };
+  Call("network_send_udp_raw",
+       {Num(peer), Str("127.0.0.1"), Num(port_first), Bytes(hello), Num(double(hello.size()))});
+  (void)PollUntil(data_for(first), "the peer's packet");
+  // Never acknowledged (the peer has no reliable datagrams): it stays queued for resending.
+  EXPECT_EQ(
+      Real(Call("network_send_udp", {Num(first), Str("127.0.0.1"), Num(port_peer), Bytes("stale"), Num(5)})),
+      5);
+  (void)PollUntil(data_for(peer), "the first socket's packet");
+
+  Call("network_destroy", {Num(first)});
+  const double second = ReliableSocket(port_second);
+  ASSERT_EQ(second, first) << "the new socket should take the freed slot";
+  for (const RelyResend& entry : NetSystem::State().rely.resends) EXPECT_NE(entry.socket, int32_t(first));
+  for (const RelyPeer& record : NetSystem::State().rely.peers) EXPECT_NE(record.socket, int32_t(first));
+
+  Call("network_send_udp_raw",
+       {Num(peer), Str("127.0.0.1"), Num(port_second), Bytes(hello), Num(double(hello.size()))});
+  int hellos = 0, stale = 0;
+  for (int i = 0; i < 20; ++i) {  // ten seconds of the runner's time: past three resend intervals
+    for (const testing_support::EventRecord& event : OfType(Poll(), 3)) {
+      const std::string bytes = event.buffer.value_or("");
+      if (event.Number("id") == second && bytes == "hello") ++hellos;
+      if (event.Number("id") == peer && bytes.find("stale") != std::string::npos) ++stale;
+    }
+    Advance(500000);
+  }
+  EXPECT_EQ(hellos, 1) << "the second socket took the peer's number 7 as already received";
+  EXPECT_EQ(stale, 0) << "the destroyed socket's packet was resent through the second socket";
 }
 
 }  // namespace
