@@ -1,5 +1,6 @@
 // The input manager's gamepad half: pads taken up as they connect, the switch between the pad
-// and the keyboard, the pad's flags and sticks, and the pause on the loss of the pad in use.
+// and the keyboard, the pad's flags and sticks (also beside a touch screen's controls), and the
+// pause on the loss of the pad in use.
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,19 @@ class InputGamepadTest : public GameTest {
     ASSERT_EQ(Input(v_state).Real(), 1);
   }
   double Flag(const tsl::Variable& p_name) const { return Input(p_name).Real(); }
+  // One frame of a table of pad frames and the movement the input manager then holds.
+  struct MoveFrame {
+    std::vector<size_t> held;
+    std::vector<float> axes;
+    double move_force, dir_move;
+    bool moving;
+    bool interact = false;
+  };
+  void ExpectMovement(const MoveFrame& p_frame) const {
+    EXPECT_NEAR(Flag(v_move_force), p_frame.move_force, 1e-9) << p_frame.axes[0] << "," << p_frame.axes[1];
+    EXPECT_NEAR(Flag(v_dir_move), p_frame.dir_move, 1e-9) << p_frame.axes[0] << "," << p_frame.axes[1];
+    EXPECT_EQ(bool(Flag(v_is_moving_any)), p_frame.moving);
+  }
 
   input::CGamepad m_pad{16, 4};
   std::unique_ptr<gal_test::Renderer> m_renderer;
@@ -98,20 +112,13 @@ TEST_F(InputGamepadTest, APlayStationPadGetsItsNamesAndGlyphs) {
 TEST_F(InputGamepadTest, SticksAndTheDpadMoveAndStartPauses) {
   Connect();
   TakeOver();
-  const struct {
-    std::vector<size_t> held;
-    std::vector<float> axes;
-    double move_force, dir_move;
-    bool moving;
-  } frames[] = {{{}, {0.15f, 0, 0, 0}, 0, 0, false},
-                {{}, {1, 0, 0, 0}, 1, 0, true},
-                {{}, {0, 1, 0, 0}, 1, 90, true},
-                {{kPadDpadRight}, {-1, 0, 0, 0}, 1, 0, true}};
+  const MoveFrame frames[] = {{{}, {0.15f, 0, 0, 0}, 0, 0, false},
+                              {{}, {1, 0, 0, 0}, 1, 0, true},
+                              {{}, {0, 1, 0, 0}, 1, 90, true},
+                              {{kPadDpadRight}, {-1, 0, 0, 0}, 1, 0, true}};
   for (const auto& frame : frames) {
     PadFrame(frame.held, frame.axes);
-    EXPECT_NEAR(Flag(v_move_force), frame.move_force, 1e-9) << frame.axes[0] << "," << frame.axes[1];
-    EXPECT_NEAR(Flag(v_dir_move), frame.dir_move, 1e-9) << frame.axes[0] << "," << frame.axes[1];
-    EXPECT_EQ(bool(Flag(v_is_moving_any)), frame.moving);
+    ExpectMovement(frame);
   }
   PadFrame({}, {0, -1, 0, 0});
   EXPECT_EQ(Flag(v_jl_down_pressed), 1) << "the stick's first frame down";
@@ -126,6 +133,26 @@ TEST_F(InputGamepadTest, SticksAndTheDpadMoveAndStartPauses) {
   PadFrame({kPadFaceA});
   EXPECT_EQ(Flag(v_enter_pressed), 1);
   EXPECT_EQ(Flag(v_jump_pressed), 1) << "A is the pad's default jump";
+}
+
+// On a touch screen with a pad in use, the touch controls stand aside and the pad's own
+// movement and interact reach the game.
+TEST_F(InputGamepadTest, OnATouchScreenThePadInUseStillMovesAndInteracts) {
+  tsl::global[v_is_platform_mobile] = true;
+  tsl::global[v_in_game] = true;
+  world::CInstance* touch = Spawn(game::assets::o_mobile);
+  ASSERT_TRUE(world::PerformEventSafe(touch, touch, world::EventKind::Create, 0));
+  Connect();
+  TakeOver();
+  const MoveFrame frames[] = {{{}, {1, 0, 0, 0}, 1, 0, true, false},
+                              {{kPadFaceB}, {0, 1, 0, 0}, 1, 90, true, true},
+                              {{}, {0, 0, 0, 0}, 0, 0, false, false}};
+  for (const auto& frame : frames) {
+    PadFrame(frame.held, frame.axes);
+    ASSERT_TRUE(world::PerformEventSafe(touch, touch, world::EventKind::Step, 1));
+    ExpectMovement(frame);
+    EXPECT_EQ(bool(Flag(v_interact)), frame.interact) << "B is the pad's default interact";
+  }
 }
 
 TEST_F(InputGamepadTest, LosingThePadInUsePausesTheGame) {

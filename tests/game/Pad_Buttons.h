@@ -11,5 +11,6 @@ inline constexpr size_t kPadDpadDown = 1;
 inline constexpr size_t kPadDpadRight = 3;
 inline constexpr size_t kPadStart = 4;
 inline constexpr size_t kPadFaceA = 12;
+inline constexpr size_t kPadFaceB = 13;
 
 }  // namespace game::testing_support

@@ -5,9 +5,9 @@
 // The GUI passes read up to device_max touch points and draw the controls; the next Begin Step
 // hands the stick (with the movement flags it gives), the two buttons' one-shot presses and the
 // held interact button to every input manager, so a touch of one frame reaches the input manager
-// at the next frame's Begin Step. A control is usable only in a playing room and while the
-// keyboard-and-mouse family is in use; the stick and the stats button also not while a station's
-// panel is open. Each control fades towards its availability.
+// at the next frame's Begin Step; while a pad is in use the pad's own values stand. A control is usable only
+// in a playing room and while the keyboard-and-mouse family is in use; the stick and the stats button also
+// not while a station's panel is open. Each control fades towards its availability.
 
 #include "game/Game_Names.h"
 
@@ -165,18 +165,19 @@ TSL_EVENT_IN(game::mobile, o_mobile, Step, 1) {
   const Value interact = self[v_button_interact];
   const Value stats = self[v_button_stats];
   // The movement flags the player moves by, as a pad's stick gives them, and the held interact
-  // button: the input manager leaves these to the touch controls on mobile platforms (a pad in
-  // use sets them itself).
+  // button: the input manager leaves these to the touch controls on mobile platforms.
   const Value held = self[v_stick_follow];
   const bool moving = strength != 0;
   const bool horizontal = moving && f_abs(strength * f_dcos(direction)) > kHorizontalShare;
   const Value interact_held = self[v_button_interact_pressing];
+  // A pad in use gives the input manager its own movement and interact: the controls, standing
+  // aside, hand nothing over then.
   tsl::With(o_input, [&] {
+    if (!touch_family) return;
     self[v_move_force] = strength;
     self[v_dir_move] = direction;
     self[v_interact] = interact;
     self[v_stats] = stats;
-    if (!touch_family) return;
     self[v_is_moving] = held;
     self[v_is_moving_any] = moving;
     self[v_is_moving_horizontal] = horizontal;
