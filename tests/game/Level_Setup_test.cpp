@@ -1,8 +1,9 @@
 // The level manager (o_level_setup): its Create in the hub and in the dives of each biome (mode,
 // biome and level, music range, results list, buttons, the player inside the submarine), the
 // spawn areas read from their markers, the Step's save debouncer and dive state, the spawn
-// scheduler's passes from a fixed seed, end_expedition, the leave and restart actions, and the music
-// rotation's first track on a running audio engine.
+// scheduler's passes from a fixed seed, end_expedition, the leave and restart actions, and on a
+// running audio engine the music rotation's first track, a wrapping track's loops and fall to
+// silence, and the hub's ambience with its Clean Up.
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,85 @@ TEST_F(LevelMusicTest, ANewTrackIsFollowedFromItsStartBeforeItsVoicePlays) {
   EXPECT_EQ(Value(Global(v_current_music_holder)[v_audio]).Real(), -1) << "its voice comes at End Step";
   EXPECT_EQ(Var(manager, v_music_track_progress).Real(), 0);
   EXPECT_EQ(log.CountOf("Index did not map to an existing sound instance"), 0u) << log.Captured();
+}
+
+// A track that wraps to its start plays again while loops are left; the last wrap schedules the
+// fall to silence (400 frames, then a 200-frame fade for the next track), counted even while the
+// final cutscene holds the rotation, and the silence comes in the 401st frame after it.
+TEST_F(LevelMusicTest, AWrappingTrackSpendsItsLoopsThenFallsSilentAfterItsWait) {
+  tsl::global[v_debug_cheats][v_block_entity_spawn] = true;
+  tsl::global[v_auto_music_system] = true;
+  tsl::global[v_is_on_final_cutscene] = false;
+  world::CInstance* manager = MakeManager(0);
+  const auto begin_step = [&] {
+    ASSERT_TRUE(world::PerformEventSafe(manager, manager, world::EventKind::Step, 1));
+  };
+  begin_step();
+  const double track = Global(v_current_music).Real();
+  ASSERT_NE(track, 0);
+  // The new holder's voice has not started, so the track reads as at its start: a progress left
+  // near the end makes the next frame see a wrap.
+  tsl::Holder{manager}[v_music_loops] = 1;
+  tsl::Holder{manager}[v_music_track_progress] = 0.9;
+  begin_step();
+  EXPECT_EQ(Var(manager, v_music_loops).Real(), 0);
+  EXPECT_FALSE(bool(Var(manager, v_update_music))) << "a loop was left: the track goes on";
+  EXPECT_EQ(Var(manager, v_last_music_track_progress).Real(), 0);
+  tsl::global[v_is_on_final_cutscene] = true;
+  tsl::Holder{manager}[v_music_track_progress] = 0.9;
+  begin_step();
+  EXPECT_TRUE(bool(Var(manager, v_update_music))) << "no loop left";
+  EXPECT_TRUE(bool(Var(manager, v_do_music_goto_noone)));
+  EXPECT_EQ(Var(manager, v_delay_update_music).Real(), 400);
+  EXPECT_EQ(Var(manager, v_music_transition_delay).Real(), 200);
+  begin_step();
+  EXPECT_EQ(Var(manager, v_delay_update_music).Real(), 400) << "the final cutscene holds the wait";
+  tsl::global[v_is_on_final_cutscene] = false;
+  for (int frame = 0; frame < 400; ++frame) begin_step();
+  EXPECT_EQ(Global(v_current_music).Real(), track) << "400 frames still wait";
+  begin_step();
+  EXPECT_EQ(Global(v_current_music).Real(), 0) << "the silent entry";
+}
+
+// The hub's ambience plays from the first unpaused frame and is started again whenever it has
+// ended (not while paused); a dive plays none; the Clean Up stops every playing copy.
+TEST_F(LevelMusicTest, TheHubsAmbience_PlaysAgainOnceEndedAndItsCleanUpSilencesIt) {
+  tsl::global[v_auto_music_system] = false;
+  struct Case {
+    const char* where;
+    bool in_hub;
+    bool plays;
+  };
+  for (const Case& c : {Case{"a dive", false, false}, Case{"the hub", true, true}}) {
+    SCOPED_TRACE(c.where);
+    world::CInstance* manager = MakeManager(0, c.in_hub);
+    const auto begin_step = [&] {
+      ASSERT_TRUE(world::PerformEventSafe(manager, manager, world::EventKind::Step, 1));
+    };
+    begin_step();
+    EXPECT_EQ(bool(f_audio_is_playing(assets::snd_ocean_ambience)), c.plays);
+    if (!c.plays) {
+      EXPECT_EQ(Var(manager, v_ambience_sound).Real(), -1);
+      f_instance_destroy(manager);
+      continue;
+    }
+    const Value first = Var(manager, v_ambience_sound);
+    EXPECT_TRUE(bool(f_audio_is_playing(first)));
+    EXPECT_EQ(Var(manager, v_ambience_sound_offset).Real(), 0) << "only the first starts at an offset";
+    begin_step();
+    EXPECT_TRUE(Var(manager, v_ambience_sound) == first) << "a playing ambience is kept";
+    f_audio_stop_sound(first);
+    tsl::global[v_pause] = true;
+    begin_step();
+    EXPECT_FALSE(bool(f_audio_is_playing(assets::snd_ocean_ambience))) << "not while paused";
+    tsl::global[v_pause] = false;
+    begin_step();
+    const Value second = Var(manager, v_ambience_sound);
+    EXPECT_FALSE(second == first);
+    EXPECT_TRUE(bool(f_audio_is_playing(second)));
+    ASSERT_TRUE(world::PerformEventSafe(manager, manager, world::EventKind::CleanUp, 0));
+    EXPECT_FALSE(bool(f_audio_is_playing(assets::snd_ocean_ambience)));
+  }
 }
 
 TEST_F(LevelSetupTest, TheLowOxygenLook_FollowsTheWarningAndFadesWhileThePlayerIsOutOfPlay) {
