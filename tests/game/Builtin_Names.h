@@ -37,6 +37,7 @@ inline constinit tsl::Function t_draw_get_colour{"draw_get_colour"};
 inline constinit tsl::Function t_draw_get_font{"draw_get_font"};
 inline constinit tsl::Function t_draw_get_valign{"draw_get_valign"};
 inline constinit tsl::Function t_gpu_get_blendmode{"gpu_get_blendmode"};
+inline constinit tsl::Function t_gpu_get_fog{"gpu_get_fog"};
 inline constinit tsl::Function t_instance_exists{"instance_exists"};
 inline constinit tsl::Function t_instance_find{"instance_find"};
 inline constinit tsl::Function t_instance_number{"instance_number"};

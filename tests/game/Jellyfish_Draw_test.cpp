@@ -19,9 +19,7 @@ inline constinit tsl::Function t_surface_height_of{"surface_get_height"};
 inline constinit tsl::Function t_target_surface{"surface_get_target"};
 inline constinit tsl::Function t_free_surface{"surface_free"};
 inline constinit tsl::Function t_current_shader{"shader_current"};
-inline constinit tsl::Function t_blend_mode{"gpu_get_blendmode"};
 inline constinit tsl::Function t_colour_write{"gpu_get_colorwriteenable"};
-inline constinit tsl::Function t_fog_state{"gpu_get_fog"};
 inline constinit tsl::Function t_alpha_test{"gpu_get_alphatestenable"};
 
 constexpr int32_t kRainbowColour = 0x12AB34;
@@ -31,8 +29,8 @@ class JellyfishDrawTest : public OceanLifeTest {
   void SetUp() override {
     OceanLifeTest::SetUp();
     ASSERT_TRUE(tsl::ResolveNames({}, {&t_surface_width_of, &t_surface_height_of, &t_target_surface,
-                                       &t_free_surface, &t_current_shader, &t_blend_mode, &t_colour_write,
-                                       &t_fog_state, &t_alpha_test, &t_surface_exists})
+                                       &t_free_surface, &t_current_shader, &t_gpu_get_blendmode,
+                                       &t_colour_write, &t_gpu_get_fog, &t_alpha_test, &t_surface_exists})
                     .empty());
     m_shaders = LoadEmptyShaders();
     tsl::global[v_flashing_effects_amount] = 1;
@@ -45,8 +43,8 @@ class JellyfishDrawTest : public OceanLifeTest {
   }
   // The draw state a drawing must leave as it found it, as text (of the fog, whether it is on).
   static std::string DrawState() {
-    return Json(tsl::NewArray({t_target_surface(), t_current_shader(), t_blend_mode(), t_colour_write(),
-                               t_fog_state()[0], t_alpha_test()}));
+    return Json(tsl::NewArray({t_target_surface(), t_current_shader(), t_gpu_get_blendmode(),
+                               t_colour_write(), t_gpu_get_fog()[0], t_alpha_test()}));
   }
   wad::WadFile m_shaders;
 };

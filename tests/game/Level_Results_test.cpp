@@ -1,12 +1,14 @@
 // The level manager's results screen and its music: the results sequence of the Step (lead-in,
 // title burst, rows popping in turn), the results buttons' focus, presses and particles, the
 // restart button's guide, the results screen's Draw GUI (nothing until it comes in, the draw state
-// left as found, vanished sparkles dropped, the inventory panels revealed in turn), and the Begin
+// left as found, vanished sparkles dropped, the inventory panels revealed in turn), the world
+// overlays of the Draw (blend mode and fog left as found over every kind they draw), and the Begin
 // Step's music rotation, per-frame modifiers and submarine handover.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "runner/world/World.h"
@@ -24,7 +26,9 @@ class LevelResultsTest : public LevelSetupTest {
  protected:
   void SetUp() override {
     LevelSetupTest::SetUp();
-    ASSERT_TRUE(tsl::ResolveNames({}, {&t_draw_get_alpha, &t_draw_get_valign}).empty());
+    ASSERT_TRUE(
+        tsl::ResolveNames({}, {&t_draw_get_alpha, &t_draw_get_valign, &t_gpu_get_blendmode, &t_gpu_get_fog})
+            .empty());
     tsl::global[v_debug_cheats][v_block_entity_spawn] = true;
     f_ds_map_add(tsl::global[v_string_map], "expedition_end"_s, "Expedition over"_s);
   }
@@ -245,6 +249,54 @@ TEST_F(LevelResultsTest, TheInventoryColumn_RevealsThePanelsInTurnAfterTheirDela
   EXPECT_GT(Value(storage[v_inventory_total_h]).Real(), 0);
   EXPECT_LT(Value(storage[v_lerp_in]).Real(), Value(player[v_lerp_in]).Real());
   EXPECT_DOUBLE_EQ(Var(manager, v_lerp_inventory_division).Real(), Value(player[v_lerp_in]).Real());
+}
+
+// The world overlays: with nothing to draw the blend mode is left as found; then a robot's light
+// (and one too faint to draw), a magma jellyfish's warning, the bars of jellyfish and blocks
+// (hidden by the debug switch) and the rarer jellyfish's glow with and without rays are drawn
+// without a script error, ending in normal blending with the fog off whatever the blending before.
+TEST_F(LevelResultsTest, TheWorldOverlays_DrawEveryKindAndEndInNormalBlendingWithTheFogOff) {
+  world::CInstance* manager = MakeManager(0);
+  f_gpu_set_blendmode(1);
+  ASSERT_TRUE(world::PerformEventSafe(manager, manager, world::EventKind::Draw, 0));
+  EXPECT_EQ(t_gpu_get_blendmode().Real(), 1) << "nothing drawn, nothing changed";
+  // A robot reads the player's totals (rebuilt by its Begin Step) and the plasma gun's method.
+  world::CInstance* player = world::FindInstanceById(f_instance_find(assets::par_player, 0).Int());
+  ASSERT_TRUE(world::PerformEventSafe(player, player, world::EventKind::Step, 1));
+  tsl::Holder{Spawn(assets::o_plasma_gun)}[v_create_plasma] = 0;
+  for (const double light_alpha : {1.0, 0.01}) {
+    world::CInstance* made = Make(assets::o_robot_friend, 200, 100);
+    tsl::Holder{made}[v_light_alpha] = light_alpha;
+    tsl::Holder{made}[v_lerp_light] = 1;
+    tsl::Holder{made}[v_light_sprite] = assets::s_light;
+  }
+  Make(assets::o_jellyfish_magma_red, 260, 120);
+  struct Jellyfish {
+    int32_t rarity;
+    bool rays;
+    bool drawn;
+  };
+  for (const Jellyfish jellyfish : {Jellyfish{0, true, true}, Jellyfish{2, true, true},
+                                    Jellyfish{3, false, true}, Jellyfish{1, true, false}}) {
+    world::CInstance* made = Make(assets::o_jellyfish_shallows_pink, 300, 150);
+    tsl::Holder{made}[v_jellyfish_type] = jellyfish.rarity;
+    tsl::Holder{made}[v_do_draw_rays] = jellyfish.rays;
+    tsl::Holder{made}[v_do_draw_self] = jellyfish.drawn;
+    tsl::Holder{made}[v_health_bar_lerp] = 1;
+    tsl::Holder{made}[v_life_health_bar] = 0.5;
+  }
+  tsl::Holder{Make(assets::o_scrap_block_01, 340, 160)}[v_health_bar_lerp] = 1;
+  Make(assets::o_friendly_bubble, 360, 170);
+  for (const double blend : {0, 1})
+    for (const bool hidden : {false, true}) {
+      SCOPED_TRACE(std::string(blend == 0 ? "normal" : "additive") + (hidden ? ", bars hidden" : ""));
+      tsl::global[v_dbg_hide_game_ui] = hidden;
+      f_gpu_set_blendmode(blend);
+      ASSERT_TRUE(world::PerformEventSafe(manager, manager, world::EventKind::Draw, 0));
+      EXPECT_EQ(t_gpu_get_blendmode().Real(), 0);
+      EXPECT_FALSE(bool(Value(t_gpu_get_fog()[0])));
+    }
+  f_gpu_set_blendmode(0);
 }
 
 // The music: a room whose biome's music is not playing starts the head of its bag at once (the
