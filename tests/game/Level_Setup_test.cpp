@@ -1,9 +1,10 @@
 // The level manager (o_level_setup): its Create in the hub and in the dives of each biome (mode,
 // biome and level, music range, results list, buttons, the player inside the submarine), the
 // spawn areas read from their markers, the Step's save debouncer and dive state, the spawn
-// scheduler's passes from a fixed seed, end_expedition, the leave and restart actions, and on a
-// running audio engine the music rotation's first track, a wrapping track's loops and fall to
-// silence, and the hub's ambience with its Clean Up.
+// scheduler's passes from a fixed seed, end_expedition, the leave and restart actions, the catch
+// transfer's pace and the restart guide it consumes, and on a running audio engine the music
+// rotation's first track, a wrapping track's loops and fall to silence, and the hub's ambience
+// with its Clean Up.
 
 #include <gtest/gtest.h>
 
@@ -634,6 +635,19 @@ class LevelTransferTest : public LevelSetupTest {
     m_particle_owner.reset();
     LevelSetupTest::TearDown();
   }
+  // The dive ended and the restart button pressed; the frames stepped until the transition starts
+  // (at most p_most).
+  static int RestartFrames(world::CInstance* p_manager, int p_most) {
+    Var(p_manager, v_end_expedition)();
+    Value(Var(p_manager, v_restart_button)[v_action])();
+    EXPECT_TRUE(bool(Var(p_manager, v_start_transition)));
+    int frames = 0;
+    while (bool(Var(p_manager, v_start_transition)) && frames < p_most) {
+      Step(p_manager);
+      ++frames;
+    }
+    return frames;
+  }
   wad::WadFile m_particles;
   std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
 };
@@ -654,17 +668,9 @@ TEST_F(LevelTransferTest, TheRestartWithTheStorage_MovesTheCatchSlotBySlotThenTr
   ASSERT_NE(inventory_add(inventory, 2, 0, 4), -1);
   inventory[v_slots][2][v_jellyfish] = inventory[v_slots][1][v_jellyfish];
   inventory[v_slots][1][v_jellyfish] = f_variable_clone(tsl::global[v_inventory_slot_template][v_jellyfish]);
-  Var(manager, v_end_expedition)();
-  Value(Var(manager, v_restart_button)[v_action])();
-  ASSERT_TRUE(bool(Var(manager, v_start_transition)));
   // Last slot first: it moves at once, the first waits out the 4-frame delay after it, the empty
   // one between costs a frame; the transition starts in the frame the first slot has moved.
-  int frames = 0;
-  while (bool(Var(manager, v_start_transition)) && frames < 30) {
-    Step(manager);
-    ++frames;
-  }
-  EXPECT_EQ(frames, 7);
+  EXPECT_EQ(RestartFrames(manager, 30), 7);
   EXPECT_FALSE(bool(Var(manager, v_start_transition)));
   EXPECT_EQ(Count(assets::o_transition_circle), 1);
   for (int32_t i = 0; i < 3; ++i)
@@ -673,6 +679,47 @@ TEST_F(LevelTransferTest, TheRestartWithTheStorage_MovesTheCatchSlotBySlotThenTr
   for (int32_t i = 0; i < 4; ++i) stored += Value(storage[v_slots][i][v_jellyfish][v_quantity]).Real();
   EXPECT_EQ(stored, 7) << "the whole catch is in the storage";
   EXPECT_DOUBLE_EQ(Var(manager, v_pitch_update_quantity).Real(), 0.04) << "a tick for each moved slot";
+}
+
+// The pace of the transfer by the size of the player's inventory (a slot every 5th frame below 9
+// slots, every 4th from 9, every 3rd from 12), the tick's pitch raised 0.02 for each moved slot,
+// and the restart guide: consumed with a 30-frame wait only when there was a catch.
+TEST_F(LevelTransferTest, TheTransfer_PacesBySlotCountAndConsumesTheGuideOnlyWithACatch) {
+  struct Case {
+    const char* name;
+    int32_t slots;
+    bool catch_carried;
+    bool guide;
+    int frames;
+    bool guide_left;
+  };
+  const Case cases[] = {{"8 slots", 8, true, false, 1 + 7 * 5, false},
+                        {"9 slots", 9, true, false, 1 + 8 * 4, false},
+                        {"12 slots", 12, true, false, 1 + 11 * 3, false},
+                        {"8 slots and the guide", 8, true, true, 1 + 7 * 5 + 30, false},
+                        {"no catch and the guide", 8, false, true, 8, true}};
+  tsl::global[v_debug_cheats][v_block_entity_spawn] = true;
+  tsl::global[v_submarine_storage_available] = true;
+  EnterRoom(false);
+  Make(assets::o_submarine_leave, 300, 120);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tsl::global[v_show_restart_button] = c.guide;
+    tsl::global[v_transitioning] = false;
+    world::CInstance* manager = MakeManager(0);
+    tsl::Holder player{world::FindInstanceById(f_instance_find(assets::par_player, 0).Int())};
+    const Value inventory = player[v_inventory];
+    inventory_step(inventory, c.slots, 1);
+    inventory_step(player[v_submarine_inventory], 1, 1000);
+    if (c.catch_carried) {
+      ASSERT_NE(inventory_add(inventory, 1, 0, c.slots), -1);
+    }
+    EXPECT_EQ(RestartFrames(manager, 100), c.frames);
+    EXPECT_EQ(bool(Global(v_show_restart_button)), c.guide_left);
+    EXPECT_NEAR(Var(manager, v_pitch_update_quantity).Real(), c.catch_carried ? 0.02 * c.slots : 0, 1e-9);
+    f_instance_destroy(manager);
+    f_instance_destroy(assets::o_transition_circle);
+  }
 }
 
 }  // namespace
