@@ -1,8 +1,8 @@
 #pragma once
 // The built-ins and variables that several of the game's tests call or read by name beside the
 // game's own names, one object each for every test of the program: a test resolves the ones it uses
-// at its set-up (tsl::ResolveNames), as before its first call; and the world's built-in instance
-// variables registered for the length of a test.
+// at its set-up (tsl::ResolveNames), as before its first call; a callback that counts its calls;
+// and the world's built-in instance variables registered for the length of a test.
 //
 // Threads: the test's own.
 
@@ -64,6 +64,15 @@ inline constinit tsl::Function t_variable_global_get{"variable_global_get"};
 
 // A test's own variable: how often a callback ran on its instance.
 inline constinit tsl::Variable t_calls{"calls"};
+
+// A callback bound to an instance or a struct that counts its calls in its `calls`.
+inline script::RValue& CountCall(script::VVObjectBase* p_self, script::VVObjectBase*,
+                                 script::RValue& r_result, int, script::RValue**) {
+  tsl::Holder self(p_self);
+  self[t_calls] = tsl::Value(self[t_calls]) + 1;
+  script::RValueInitUndefined(&r_result);
+  return r_result;
+}
 
 // The variables of the script library's own tests, beside no game names.
 inline constinit tsl::Variable t_hp{"hp"};

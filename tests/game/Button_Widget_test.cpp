@@ -27,14 +27,6 @@ using tsl::Value;
 // The test's own variable: every index a per-index callback was called with, in order.
 inline constinit tsl::Variable t_indices{"indices"};
 
-// A callback bound to a button that counts its calls in the button's `calls`.
-script::RValue& WidgetCountCall(script::VVObjectBase* p_self, script::VVObjectBase*, script::RValue& r_result,
-                                int, script::RValue**) {
-  tsl::Holder self(p_self);
-  self[t_calls] = Value(self[t_calls]) + 1;
-  script::RValueInitUndefined(&r_result);
-  return r_result;
-}
 // A set-up callback: the button's label "play", its calls counted from 0.
 script::RValue& WidgetLabel(script::VVObjectBase* p_self, script::VVObjectBase*, script::RValue& r_result,
                             int, script::RValue**) {
@@ -104,7 +96,7 @@ class ButtonWidgetTest : public GameTestOn<world::testing_support::CollisionTest
     const Value button = create_button(-1, tsl::Method(WidgetLabel, nullptr));
     const Value cell = button[v_selector];
     cell[v_ypos] = p_row;
-    button[v_action] = f_method(button, tsl::Method(WidgetCountCall, nullptr));
+    button[v_action] = f_method(button, tsl::Method(CountCall, nullptr));
     return button;
   }
   // Places the button's measured box centred on the pointer (over) or far to its right; the
@@ -262,7 +254,7 @@ TEST_F(ButtonWidgetTest, ConfirmButton_AsksFirstActsSecondAndForgetsTheQuestionW
 // draws from the fourth on.
 TEST_F(ButtonWidgetTest, InvisibleFrames_SkipThatManyDrawsWithTheirHooks) {
   const Value button = Make();
-  button[v_begin_draw] = f_method(button, tsl::Method(WidgetCountCall, nullptr));
+  button[v_begin_draw] = f_method(button, tsl::Method(CountCall, nullptr));
   button[v_invisible_frames] = 3;
   std::vector<double> calls;
   for (int32_t frame = 0; frame < 5; ++frame) {
@@ -293,7 +285,7 @@ TEST_F(ButtonWidgetTest, CreateAndAdapt_OrderTheButtonsAndBindTheirCallbacks) {
   EXPECT_GT(Value(first[v_button_width]).Real(), 0) << "measured with the label its set-up gave";
   EXPECT_EQ(Value(first[v_button_width]).Real(), Value(first[v_text_width]).Real());
 
-  first[v_adjust_position] = f_method(first, tsl::Method(WidgetCountCall, nullptr));
+  first[v_adjust_position] = f_method(first, tsl::Method(CountCall, nullptr));
   adapt_buttons(buttons, tsl::Method(WidgetIndex, nullptr));
   EXPECT_EQ(Indices(first), (std::vector<double>{0}));
   EXPECT_EQ(Indices(second), (std::vector<double>{1}));
@@ -302,7 +294,7 @@ TEST_F(ButtonWidgetTest, CreateAndAdapt_OrderTheButtonsAndBindTheirCallbacks) {
   EXPECT_EQ(Calls(first), 1) << "no positioning: the hook stays";
   first[t_calls] = 0;
 
-  adapt_buttons(buttons, undefined, tsl::Method(WidgetCountCall, nullptr));
+  adapt_buttons(buttons, undefined, tsl::Method(CountCall, nullptr));
   first[v_adjust_position]();
   second[v_adjust_position]();
   second[v_adjust_position]();
@@ -310,7 +302,7 @@ TEST_F(ButtonWidgetTest, CreateAndAdapt_OrderTheButtonsAndBindTheirCallbacks) {
   EXPECT_EQ(Calls(second), 2) << "each bound to its own button";
   EXPECT_EQ(Indices(first), (std::vector<double>{0})) << "an omitted per-index callback does nothing";
 
-  adapt_buttons(tsl::NewArray(), tsl::Method(WidgetIndex, nullptr), tsl::Method(WidgetCountCall, nullptr));
+  adapt_buttons(tsl::NewArray(), tsl::Method(WidgetIndex, nullptr), tsl::Method(CountCall, nullptr));
 }
 
 // A label key the language does not hold reads as undefined: the button of each kind still

@@ -1,8 +1,8 @@
 // The story director (o_cutscene_setup) in-process, step by step: its timer (a wait of N fires in
-// the (N + 1)-th Step event), the hammock's repair on camera, the opening, a later sleep with its
-// wake-up, and the first sleep's ending with the island's transformation, the credits and the
-// return to the title menu. Each scene's end is checked: the director gone, the scene flags
-// cleared, the player and the camera handed back.
+// the (N + 1)-th Step event), the hammock's and a station's repair on camera, the submarine's
+// arrival, the opening, a later sleep with its wake-up, and the first sleep's ending with the
+// island's transformation, the credits and the return to the title menu. Each scene's end is checked: the
+// director gone, the scene flags cleared, the player and the camera handed back.
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,8 @@ class CutsceneTest : public GameTestOn<world::testing_support::CollisionTest> {
   CutsceneTest() { m_runner_variables = true; }
   void SetUp() override {
     GameTestOn::SetUp();
-    ASSERT_TRUE(tsl::ResolveNames({}, {&t_layer_create, &t_layer_get_visible, &t_layer_set_visible}).empty());
+    ASSERT_TRUE(
+        tsl::ResolveNames({&t_calls}, {&t_layer_create, &t_layer_get_visible, &t_layer_set_visible}).empty());
     // Every sprite a 32 x 16 box of ten frames: the get-up's tenth frame exists.
     while (AddSprite({.width = 32, .height = 16, .x_origin = 16, .y_origin = 8, .frames = 10}) <
            assets::s_island_tree) {
@@ -128,6 +129,75 @@ TEST_F(CutsceneTest, TheHammocksRepair_WaitsItsStepsAndHandsThePlayerAndCameraBa
   EXPECT_EQ(Of(m_camera, v_state).Real(), 2);
   EXPECT_EQ(Of(m_player, v_state).Text(), "idle");
   EXPECT_TRUE(bool(Of(m_player, v_can_use_ui)));
+}
+
+// A station's repair: the camera goes to the director's repair_id after 90 steps, the station's
+// repair_self is called once 60 steps after the arrival and the camera stops there, and the release
+// follows 90 steps later.
+TEST_F(CutsceneTest, AStationsRepair_FocusesItsStationRepairsItAndStopsTheCamera) {
+  world::CInstance* station = Spawn(assets::o_vfx, 500, 120);
+  tsl::Holder{station}[t_calls] = 0;
+  tsl::Holder{station}[v_repair_self] = tsl::Method(CountCall, station);
+  Director("repair");
+  tsl::Holder{m_director}[v_repair_id] = station->id;
+  EXPECT_EQ(StepsIn("repair"), 1);
+  EXPECT_EQ(Of(m_player, v_state).Text(), "cutscene");
+  EXPECT_EQ(StepsIn("repair_01"), 1) << "a closed skill tree is passed at once";
+  EXPECT_EQ(StepsIn("repair_02"), 91);
+  EXPECT_EQ(Of(m_camera, v_target).Real(), station->id);
+  tsl::Holder{m_camera}[v_x] = 499.6;
+  EXPECT_EQ(StepsIn("repair_03"), 1);
+  EXPECT_EQ(Of(m_camera, v_y).Real(), 120);
+  EXPECT_EQ(StepsIn("repair_04"), 61);
+  EXPECT_EQ(Of(station, t_calls).Real(), 1) << "repaired";
+  EXPECT_EQ(Of(m_camera, v_vel).Real(), 0) << "the camera stops at the station";
+  EXPECT_EQ(StepsIn("repair_05"), 91);
+  EXPECT_EQ(Of(station, t_calls).Real(), 1);
+  EXPECT_FALSE(DirectorLives());
+  EXPECT_EQ(Of(m_camera, v_state).Real(), 2);
+  EXPECT_EQ(Of(m_player, v_state).Text(), "idle");
+}
+
+// The submarine's arrival: the first wait is 120 and counts while the skill tree stays open, which
+// holds the scene; once the tree is closed the submarine drives in from one view left of the player
+// 61 steps later, and the scene ends 45 steps after the submarine offers its biomes.
+TEST_F(CutsceneTest, TheSubmarinesArrival_DrivesItInAndEndsOnceItOffersItsBiomes) {
+  tsl::global[v_camera_width] = 640;
+  world::CInstance* submarine = Spawn(assets::o_submarine_travel, 0, 90);
+  const int32_t sprite = m_player->sprite_index;
+  tsl::global[v_skill_tree_ui] = true;
+  Director("submarine");
+  EXPECT_EQ(StepsIn("submarine"), 1);
+  EXPECT_EQ(m_player->sprite_index, sprite) << "the player keeps its sprite";
+  Step();
+  EXPECT_EQ(State(), "submarine_01") << "the open skill tree holds the scene";
+  EXPECT_EQ(Of(m_director, v_delay).Real(), 119);
+  tsl::global[v_skill_tree_ui] = false;
+  EXPECT_EQ(StepsIn("submarine_01"), 1);
+  EXPECT_EQ(StepsIn("submarine_02"), 61);
+  EXPECT_EQ(Of(submarine, v_x).Real(), 200 - 640);
+  EXPECT_EQ(Of(submarine, v_xtravel_start).Real(), 200 - 640);
+  EXPECT_EQ(Of(submarine, v_state).Text(), "enter");
+  EXPECT_TRUE(bool(Of(submarine, v_do_draw_self)));
+  EXPECT_EQ(Of(m_camera, v_state).Real(), 4);
+  EXPECT_DOUBLE_EQ(Of(m_camera, v_vel).Real(), 0.02);
+  EXPECT_EQ(StepsIn("submarine_03", 200), 200) << "waits while the submarine drives in";
+  tsl::Holder{submarine}[v_state] = "biome"_s;
+  EXPECT_EQ(StepsIn("submarine_03"), 46);
+  EXPECT_FALSE(DirectorLives());
+  EXPECT_EQ(Of(m_camera, v_state).Real(), 2);
+  EXPECT_EQ(Of(m_player, v_state).Text(), "idle");
+  EXPECT_TRUE(bool(Of(m_player, v_can_use_ui)));
+}
+
+TEST_F(CutsceneTest, TheFasterSwitch_ShortensTheSubmarinesFirstWaitTo30) {
+  tsl::global[v_debug_cheats][v_faster_cutscenes] = true;
+  tsl::global[v_skill_tree_ui] = true;
+  Director("submarine");
+  Step();
+  Step();
+  EXPECT_EQ(State(), "submarine_01");
+  EXPECT_EQ(Of(m_director, v_delay).Real(), 29);
 }
 
 TEST_F(CutsceneTest, TheOpening_PansToTheSleeperShowsTwoTextsAndBreaksTheHammock) {

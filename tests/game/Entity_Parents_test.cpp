@@ -16,14 +16,6 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-// A callback bound to an instance that counts its calls in the instance's `calls`.
-script::RValue& CountCall(script::VVObjectBase* p_self, script::VVObjectBase*, script::RValue& r_result, int,
-                          script::RValue**) {
-  tsl::Holder self(p_self);
-  self[t_calls] = Value(self[t_calls]) + 1;
-  script::RValueInitUndefined(&r_result);
-  return r_result;
-}
 // A self_draw that draws nothing.
 script::RValue& DrawNothing(script::VVObjectBase*, script::VVObjectBase*, script::RValue& r_result, int,
                             script::RValue**) {
