@@ -15,6 +15,7 @@ namespace {
 constexpr uint8_t kFinBit = 0x80;
 constexpr uint8_t kMaskBit = 0x80;
 constexpr uint8_t kOpcodeMask = 0x0F;
+constexpr uint8_t kControlBit = 0x08;
 constexpr uint8_t kLength16 = 126;
 constexpr uint8_t kLength64 = 127;
 constexpr size_t kShortLimit = 125;
@@ -214,6 +215,13 @@ WebSocketPiece WebSocketDecoder::Next() {
     if (length > uint64_t(kMaxMessageBytes)) {
       piece.event = WebSocketEvent::Error;
       piece.error = "frame of " + std::to_string(length) + " bytes is over the limit";
+      return piece;
+    }
+    // Close, ping and pong are whole frames of at most 125 bytes (RFC 6455 5.5): a longer or
+    // fragmented one is refused at its header, before its payload is waited for or echoed.
+    if ((uint8_t(opcode) & kControlBit) && (!fin || length > kShortLimit)) {
+      piece.event = WebSocketEvent::Error;
+      piece.error = "control frame fragmented or over 125 bytes";
       return piece;
     }
     const size_t key_at = header;

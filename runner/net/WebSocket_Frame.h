@@ -5,8 +5,9 @@
 //
 // Invariants: the decoder never holds more than one frame header plus kMaxMessageBytes of frame
 // payload, nor assembles a message over kMaxMessageBytes: a frame or message over the cap, a
-// 64-bit length with its top bit set, or an unknown opcode ends the stream with an error, and
-// the holder closes the connection. A message it hands out stays valid until its next call.
+// 64-bit length with its top bit set, a control frame that is fragmented or over 125 bytes, or an
+// unknown opcode ends the stream with an error, and the holder closes the connection. A message it hands out
+// stays valid until its next call.
 //
 // Threads: one decoder serves one connection on one thread.
 

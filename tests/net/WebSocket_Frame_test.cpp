@@ -151,6 +151,11 @@ TEST(WebSocketFrameTest, LengthsOverTheCapAndUnknownOpcodesEndTheStream) {
       {{0x82, 0x7F, 0, 0, 0, 0, 0x08, 0, 0, 1}, "frame of 134217729 bytes is over the limit"},
       {{0x83, 0x00}, "unknown opcode"},
       {{0x80, 0x00}, "continuation frame without a message"},
+      {Frame(WebSocketOpcode::Ping, std::string(126, 'p'), true, true),
+       "control frame fragmented or over 125 bytes"},
+      {{0x89, 0x7F, 0, 0, 0, 0, 0, 0, 0x10, 0}, "control frame fragmented or over 125 bytes"},
+      {Frame(WebSocketOpcode::Ping, "ab", false, false), "control frame fragmented or over 125 bytes"},
+      {Frame(WebSocketOpcode::Close, "\x03\xe8", false, true), "control frame fragmented or over 125 bytes"},
   };
   for (const Bad& bad : cases) {
     WebSocketDecoder decoder;
