@@ -347,6 +347,11 @@ void RollbackInputs::ClearPlayers() {
   m_mocks.clear();
   m_current.clear();
   m_previous.clear();
+  // The blocks of all players go too: a next game's first frame would otherwise take this game's
+  // last inputs as its previous ones (a key held at the end reads as released, or not pressed).
+  m_synchronized.clear();
+  m_last_frame.clear();
+  m_local.clear();
   m_players = 0;
 }
 

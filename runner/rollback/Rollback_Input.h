@@ -83,7 +83,8 @@ class RollbackInputs {
   // Player p_player's input as a struct in r_result (an empty struct and the range error for a
   // player out of range); with p_with_mock, the player's mock entries read from the devices.
   void InputStruct(int32_t p_player, bool p_with_mock, script::RValue& r_result);
-  // Mock inputs and the per-player blocks go; the definition stays.
+  // Mock inputs and every block of the players (the synchronized and last-frame blocks too) go;
+  // the definition stays.
   void ClearPlayers();
 
  private:

@@ -1,7 +1,8 @@
 // Rollback inputs: the widths and round trips of every packed kind, the bit order, the default
 // definition's bits read from the keyboard (each key's own bit), pressed and released across
 // frames, labels of several keys (the first held one wins), window coordinates through the block,
-// mock inputs and their errors, the definition's errors, and the read of a player out of range.
+// mock inputs and their errors, the definition's errors, the read of a player out of range, and a
+// next game's first frame, which inherits nothing of the last game's.
 #include "runner/rollback/Rollback_Input.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +263,37 @@ TEST_F(RollbackInputTest, MockInputsReadTheDevicesForTheirPlayer) {
   input::KeyUpMessage(72, 0);
   inputs.ClearPlayers();
   EXPECT_EQ(inputs.PlayerCount(), 0);
+}
+
+// A game after the players were cleared starts from no input: the last game's inputs are not the
+// first frame's previous ones, whether the key held at its end is still held or was let go.
+TEST_F(RollbackInputTest, ANextGameDoesNotInheritTheLastGamesInput) {
+  struct Case {
+    bool held_again;
+    double held, pressed, released;
+  };
+  for (const Case& c : {Case{true, 1, 1, 0}, Case{false, 0, 0, 0}}) {
+    SCOPED_TRACE(c.held_again ? "held again" : "let go");
+    RollbackInputs inputs;
+    inputs.InstallDefault();
+    inputs.SizeBuffers(1);
+    input::KeyDownMessage(32, 0, false);
+    Frame(inputs);
+    Frame(inputs);
+    inputs.ClearPlayers();
+    if (!c.held_again) input::KeyUpMessage(32, 0);
+    inputs.SizeBuffers(1);
+    EXPECT_EQ(inputs.LastFrame()[0], 0) << "the new game's last frame";
+    Frame(inputs);
+    RValue first;
+    inputs.InputStruct(0, false, first);
+    EXPECT_EQ(Member(first, "space"), c.held);
+    EXPECT_EQ(Member(first, "space_pressed"), c.pressed);
+    EXPECT_EQ(Member(first, "space_released"), c.released);
+    script::RValueFree(&first);
+    input::KeyUpMessage(32, 0);
+    input::InputUpdate();
+  }
 }
 
 TEST_F(RollbackInputTest, ALabelOfSeveralKeysReadsEither) {
