@@ -375,7 +375,7 @@ bool FlexNodeApplyStruct(FlexNodeInfo* p_info, const RValue& p_value) {
         if (script::VVObjectBase* data = StructOf(value))
           FlexNodeSetData(p_info, data);
         else
-          script::ReportRuntimeError("'data' property in flexpanel data must be a struct");
+          script::ReportRuntimeError("flexpanel data must be a struct");
         return;
       case Key::Nodes:
         nodes = &value;

@@ -103,6 +103,7 @@ TEST_F(FlexBuiltinsTest, MalformedValuesAreErrors) {
             "'nodes' property in flexpanel data must be an array");
   EXPECT_EQ(Raised([&] { Create(R"({"layerElements": {}})"); }),
             "'layerElements' property in flexpanel data must be an array");
+  EXPECT_EQ(Raised([&] { Create(R"({"data": 3})"); }), "flexpanel data must be a struct");
   EXPECT_NE(Raised([&] { Create("{ not json"); }).find("json parsing error - "), std::string::npos);
   // A JSON text that is no object makes a node with the defaults, and no error.
   EXPECT_EQ(Raised([&] { Create("[1, 2]"); }), "");
