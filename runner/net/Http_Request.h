@@ -12,7 +12,8 @@
 // verified (against the -cafile testing aid's file when it is given); a response whose length
 // says more than kMaxMessageBytes, or whose body grows past it, ends with an error; a transfer
 // that stalls (under 1 byte a second for kHttpStallSeconds) ends through libcurl's low-speed
-// limit; the connect has its time-out.
+// limit; the connect has its time-out; error lines name the address without its user, password,
+// query or fragment.
 //
 // Threads: a worker writes only its own record: its body and header map while it runs, and the
 // fields the asynchronous phase reads (state, counts, status) under "HttpMutex". The main thread

@@ -37,6 +37,17 @@ struct Transfer {
   char error[CURL_ERROR_SIZE] = {};
 };
 
+// The address as error lines show it: without the user and password in front of the host, and
+// without the query and fragment, which may carry tokens.
+std::string UrlForLog(std::string_view p_url) {
+  p_url = p_url.substr(0, p_url.find_first_of("?#"));
+  const size_t scheme = p_url.find("://");
+  const size_t host = scheme == std::string_view::npos ? 0 : scheme + 3;
+  const size_t at = p_url.find('@', host);
+  if (at == std::string_view::npos || at > p_url.find('/', host)) return std::string(p_url);
+  return std::string(p_url.substr(0, host)).append(p_url.substr(at + 1));
+}
+
 // A large body's block asks for huge pages: the body is written once from start to end, and a
 // fault for every 4 KiB page of it cost more than the copy itself.
 void PreferHugePages(unsigned char* p_block, int64_t p_size) {
@@ -76,7 +87,7 @@ bool TakeHeaders(Transfer& r_transfer, long p_status) {
   (void)curl_easy_getinfo(r_transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   if (length > kMaxMessageBytes) {
     r_transfer.refusal = "response of " + std::to_string(length) + " bytes is over the limit of " +
-                         std::to_string(kMaxMessageBytes) + " (" + request.url + ")";
+                         std::to_string(kMaxMessageBytes) + " (" + UrlForLog(request.url) + ")";
     return false;
   }
   request.KeepResponseHeaders(r_transfer.headers);
@@ -101,7 +112,7 @@ size_t OnHeader(char* p_data, size_t p_size, size_t p_count, void* p_transfer) {
   if (line.rfind("HTTP/", 0) == 0) transfer.headers.clear();  // each response of a redirect starts again
   if (transfer.headers.size() + length > kMaxResponseHeaderBytes) {
     transfer.refusal = "response headers over the limit of " + std::to_string(kMaxResponseHeaderBytes) +
-                       " bytes (" + transfer.request.url + ")";
+                       " bytes (" + UrlForLog(transfer.request.url) + ")";
     return 0;
   }
   transfer.headers.append(line);
@@ -119,8 +130,8 @@ size_t OnBody(char* p_data, size_t p_size, size_t p_count, void* p_transfer) {
   const size_t length = p_size * p_count;
   const int64_t total = transfer.received + int64_t(length);
   if (total > kMaxMessageBytes) {
-    transfer.refusal =
-        "response body over the limit of " + std::to_string(kMaxMessageBytes) + " (" + request.url + ")";
+    transfer.refusal = "response body over the limit of " + std::to_string(kMaxMessageBytes) + " (" +
+                       UrlForLog(request.url) + ")";
     return 0;
   }
   if (!Reserve(request, total)) return 0;

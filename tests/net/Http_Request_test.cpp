@@ -235,6 +235,23 @@ TEST_F(HttpRequestTest, HostileAnswersEndTheirRequestWithTheirLine) {
   EXPECT_EQ(after.body, "hello world");
 }
 
+// An error line names the address without its user, password, query or fragment.
+TEST_F(HttpRequestTest, ErrorLinesLeaveOutTheAddresssCredentialsAndQuery) {
+  HttpLogErrors(true);
+  const std::string host = "127.0.0.1:" + std::to_string(m_port);
+  const std::string shown = "(http://" + host + "/huge-length)\n";
+  for (const std::string& url :
+       {"http://user:secret@" + host + "/huge-length", "http://" + host + "/huge-length?token=secret",
+        "http://secret@" + host + "/huge-length#secret", "http://" + host + "/huge-length"}) {
+    const size_t before = m_log.Captured().size();
+    Await(Get(url));
+    const std::string captured = m_log.Captured().substr(before);
+    EXPECT_NE(captured.find("HttpError:response of 4294967296 bytes"), std::string::npos) << url;
+    EXPECT_NE(captured.find(shown), std::string::npos) << url << ": " << captured;
+    EXPECT_EQ(captured.find("secret"), std::string::npos) << url << ": " << captured;
+  }
+}
+
 TEST_F(HttpRequestTest, HttpsVerifiesTheServerAgainstTheTrustedAuthority) {
   ::testing_support::TempFolder folder;
   const auto trusted = testing_support::MakeCertificates(folder.Root(), "trusted");
