@@ -137,9 +137,15 @@ bool StoreTo(VMFrame* p_frame, const Store& p_store, const RValue& p_value) {
       StoreLocal(p_frame, slot, index, p_value);
       return true;
     case instance::kArgumentScope:
-      if (((slot >> 8) & 0xFF) != 0) {
-        VMError(p_frame, "Unable to find any instance for argument scope '%d / %d'", (slot >> 8) & 0xFF,
-                slot & 0xFF);
+      if (const int32_t scope = (slot >> 8) & 0xFF; scope != 0) {
+        VVObjectBase* list = CapturedArguments(p_frame, scope);
+        if (!list) {
+          ReportMissingArgumentScope(p_frame, slot);
+          return true;
+        }
+        RValue* cell = CapturedArgument(list, slot & 0xFF);
+        if (!cell) return false;
+        StoreIntoCell(list, cell, index, p_value, p_frame->Level().self);
         return true;
       }
       return StoreArgument(p_frame, slot & 0xFF, index, p_value);

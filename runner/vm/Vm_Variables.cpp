@@ -118,6 +118,33 @@ bool LoadArgument(VMFrame* p_frame, int32_t p_number, RValue* r_result) {
 
 }  // namespace
 
+namespace {
+
+// Member p_id of p_object itself: a fixed slot, else a member of its map; null when it has none.
+const RValue* OwnMember(VVObjectBase* p_object, int32_t p_id) {
+  return uint32_t(p_id) < p_object->SlotCount() ? &p_object->m_slots[p_id] : p_object->FindVariable(p_id);
+}
+
+// The object member p_id of p_object holds, or null.
+VVObjectBase* ObjectMember(VVObjectBase* p_object, int32_t p_id) {
+  const RValue* member = OwnMember(p_object, p_id);
+  return member && script::IsKind(*member, script::ValueKind::Object) ? member->pObj : nullptr;
+}
+
+}  // namespace
+
+VVObjectBase* CapturedArguments(VMFrame* p_frame, int32_t p_scope) {
+  VVObjectBase* scope = p_frame->Level().locals;
+  for (int32_t step = 0; scope && step < p_scope; ++step) scope = scope->m_prototype;
+  VVObjectBase* first = scope ? ObjectMember(scope, 0) : nullptr;
+  return first ? ObjectMember(first, 1) : nullptr;
+}
+
+void ReportMissingArgumentScope(VMFrame* p_frame, int32_t p_slot) {
+  VMError(p_frame, "Unable to find any instance for argument scope '%d / %d'", (p_slot >> 8) & 0xFF,
+          p_slot & 0xFF);
+}
+
 int32_t NumberedArgument(int32_t p_slot) {
   const ArgumentSlots slots = KnownArgumentSlots();
   if (slots.first_numbered >= 0 && p_slot >= slots.first_numbered &&
@@ -172,10 +199,17 @@ bool Load(VMFrame* p_frame, const Access& p_access, RValue* r_result) {
       return p_frame->Level().self &&
              script::GetObjectVariable(p_frame->Level().self, slot, index, r_result, false, p_access.grow);
     case instance::kArgumentScope:
-      if (((slot >> 8) & 0xFF) != 0) {
-        VMError(p_frame, "Unable to find any instance for argument scope '%d / %d'", (slot >> 8) & 0xFF,
-                slot & 0xFF);
-        return false;
+      if (const int32_t scope = (slot >> 8) & 0xFF; scope != 0) {
+        VVObjectBase* list = CapturedArguments(p_frame, scope);
+        if (!list) {
+          ReportMissingArgumentScope(p_frame, slot);
+          return false;
+        }
+        if (const RValue* cell = CapturedArgument(list, slot & 0xFF))
+          script::RValueCopyConstruct(r_result, cell);
+        else
+          script::RValueInitUndefined(r_result);
+        return true;
       }
       return LoadArgument(p_frame, slot & 0xFF, r_result);
     case instance::kArgument:

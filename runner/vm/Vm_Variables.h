@@ -29,6 +29,17 @@ void RefreshArgumentSlots();
 // The argument a numbered argument variable (argumentN) names, or -1.
 [[nodiscard]] int32_t NumberedArgument(int32_t p_slot);
 
+// The captured argument list p_scope (above 0) outer scopes out: the object held by member 1 of
+// the object that member 0 of the locals object found p_scope outer-scope links from the running
+// one holds (an "Arguments" object's elements). Null when there is no such scope or list.
+[[nodiscard]] VVObjectBase* CapturedArguments(VMFrame* p_frame, int32_t p_scope);
+// The cell of argument p_number of a captured argument list, or null beyond it.
+[[nodiscard]] inline RValue* CapturedArgument(VVObjectBase* p_list, int32_t p_number) {
+  return p_number >= 0 && uint32_t(p_number) < p_list->SlotCount() ? &p_list->m_slots[p_number] : nullptr;
+}
+// The error of an argument scope access with no captured list.
+void ReportMissingArgumentScope(VMFrame* p_frame, int32_t p_slot);
+
 // A variable access decoded from its instruction word, its reference word and the numbers it
 // takes from the stack.
 struct VariableAccess {

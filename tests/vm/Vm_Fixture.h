@@ -233,7 +233,9 @@ class VmTest : public script::testing_support::ScriptedObjectTest {
       uint32_t operand = 0;
       std::memcpy(&operand, &bytes[use.offset + 4], 4);
       if (use.kind == wad::CodeUseKind::Variable) {
-        int32_t slot = script::FindBuiltinVariable(use.name.c_str());
+        // `$#N$` keeps the slot id N as it is (an argument scope's packed scope and number).
+        int32_t slot = use.name[0] == '#' ? std::stoi(use.name.substr(1))
+                                          : script::FindBuiltinVariable(use.name.c_str());
         if (slot < 0) slot = script::VariableSlotFromName(use.name.c_str());
         operand = (operand & ~0x07FFFFFFu) | (uint32_t(slot) & 0x07FFFFFFu);
       } else if (use.kind == wad::CodeUseKind::Function) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "tests/vm/Vm_Fixture.h"
 
@@ -286,6 +288,74 @@ TEST_F(VariablesTest, DupPopzAndTheRotationMoveValuesByWidth) {
   const int32_t before = (*text).pString->m_count.load();
   (void)Eval("push.v $argument0$ arg\nconv.v.s\npopz.s\nexit.i", {text});
   EXPECT_EQ((*text).pString->m_count.load(), before);
+}
+
+// An argument scope access k levels out follows the locals' outer-scope links k times to a locals
+// object whose first member holds an "Arguments" object, and reads or writes its elements there.
+TEST_F(VariablesTest, OuterArgumentScopesReachTheArgumentsTheyCaptured) {
+  struct Case {
+    const char* body;                    // the inner method's code
+    const char* expected;                // what it returns, or the start of its error
+    const char* near_second = "real 4";  // the second captured argument one scope out, after it
+  } cases[] = {
+      {"push.v $#256$ argscope\nret.v", "real 3"},
+      {"push.v $#257$ argscope\nret.v", "real 4"},
+      {"push.v $#258$ argscope\nret.v", "undefined"},
+      {"push.v $#512$ argscope\nret.v", "real 30"},
+      {"push.v $#768$ argscope\nret.v", "Unable to find any instance for argument scope '3 / 0'"},
+      {"push.v $#1280$ argscope\nret.v", "Unable to find any instance for argument scope '5 / 0'"},
+      {"push.d 9\nconv.d.v\npop.v.v $#257$ argscope\npush.v $#257$ argscope\nret.v", "real 9", "real 9"},
+      {"push.d 9\nconv.d.v\npop.v.v $#512$ argscope\npush.v $#512$ argscope\nret.v", "real 9"},
+      {"push.d 9\nconv.d.v\npop.v.v $#513$ argscope\nexit.i", "Pop :: Execution Error - Variable set failed"},
+      {"push.d 9\nconv.d.v\npop.v.v $#768$ argscope\nexit.i",
+       "Unable to find any instance for argument scope '3 / 0'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    ASSERT_TRUE(Load(std::string(".code call_value args=2\npush.v $argument1$ arg\npush.v $argument0$ arg\n"
+                                 "call.v 0\nret.v\n.end\n.code inner script\n") +
+                     c.body + "\n.end\n"));
+    int32_t inner = -1;
+    ASSERT_TRUE(script::FindFunctionIndexByName("inner", &inner));
+    RValue method;
+    script::RValueInitFunctionMethod(&method, inner, nullptr);
+    OwnedValue method_value(method);
+    script::RValueFree(&method);
+    auto* ref = static_cast<script::CScriptRef*>((*method_value).pObj);
+    // Two captured scopes outside the method's locals: (3, 4), then (30); the third scope out has
+    // no locals object, and one holding no "Arguments" object captures nothing.
+    VVObjectBase* near = nullptr;
+    VVObjectBase* far = nullptr;
+    for (auto [name, scope, arguments] : {std::tuple{"near", &near, std::vector<double>{3, 4}},
+                                          std::tuple{"far", &far, std::vector<double>{30}}}) {
+      *scope = VVObjectBase::AllocFromPool(1, uint32_t(script::ValueKind::Unset), script::ObjectKind::Struct,
+                                           false);
+      RValue kept = ObjectValue(*scope);
+      m_global->SetMemberRValue(name, &kept);
+      std::vector<RValue> values;
+      for (double argument : arguments) values.push_back(Real(argument));
+      RValue list;
+      script::RValueInitUndefined(&list);
+      script::CreateArgumentsObject(&list, ref, int32_t(values.size()), values.data(), true);
+      script::RValueAssign((*scope)->GetOrCreateVariable(0), &list);
+      script::RValueFree(&list);
+    }
+    near->m_prototype = far;
+    far->m_prototype = KeptStruct("no_arguments");
+    script::RValueInitObject(&ref->m_value, near);
+    OwnedValue result;
+    const std::string error = script::testing_support::ThrownMessage([&] {
+      result = Run("call_value", {method_value, Real(0)});
+    });
+    if (error != "<nothing thrown>")
+      EXPECT_EQ(error.rfind(c.expected, 0), 0u) << error;
+    else
+      EXPECT_EQ(Describe(*result), c.expected);
+    // A store lands in the captured list itself.
+    VVObjectBase* list = script::InnerObjectOf(near->FindVariable(0)->pObj);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(Describe(list->m_slots[1]), c.near_second);
+  }
 }
 
 }  // namespace
