@@ -178,6 +178,9 @@ class CDS_Map {
   // thrown). out_previous receives the old value, or the new one for a new key.
   void Set(const RValue& p_key, const RValue& p_value, RValue* out_previous = nullptr);
   bool Replace(const RValue& p_key, const RValue& p_value);
+  // Stores the value of the entry at p_place of the walk order, keeping its key (one that
+  // compares unequal to itself, such as NaN, included); false when there is no such entry.
+  bool ReplaceAtPlace(int32_t p_place, const RValue& p_value);
   void Delete(const RValue& p_key);
   [[nodiscard]] int32_t GetSize() const { return m_table.count; }
   [[nodiscard]] bool IsEmpty() const { return m_table.count == 0; }

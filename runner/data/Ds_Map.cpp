@@ -162,6 +162,19 @@ bool CDS_Map::Replace(const RValue& p_key, const RValue& p_value) {
   return false;
 }
 
+bool CDS_Map::ReplaceAtPlace(int32_t p_place, const RValue& p_value) {
+  if (p_place < 0 || p_place >= m_table.count) return false;
+  int32_t place = 0;
+  DsMapEntry* found = nullptr;
+  ForEach([&](DsMapEntry& p_entry) {
+    if (place++ == p_place) found = &p_entry;
+  });
+  if (!found) return false;
+  NoteValue(p_value);
+  StoreInto(&found->value, p_value, m_proxy);
+  return true;
+}
+
 void CDS_Map::Delete(const RValue& p_key) {
   if (!m_table.buckets) return;
   uint32_t hash = DsKeyHash(p_key);

@@ -641,14 +641,7 @@ bool SetDsValue(platform::ByteReader& r_request, ReplyWriter& r_reply) {
       break;
     case kMap: {
       platform::MutexLock lock(data::DsMutex());
-      data::CDS_Map* map = tables.maps.At(index);
-      if (!map || position < 0 || position >= map->GetSize()) break;
-      int32_t place = 0;
-      const RValue* key = nullptr;
-      map->ForEach([&](const data::DsMapEntry& p_entry) {
-        if (place++ == position) key = &p_entry.key;
-      });
-      if (key && map->Replace(*key, value)) set = true;
+      if (data::CDS_Map* map = tables.maps.At(index)) set = map->ReplaceAtPlace(position, value);
       break;
     }
     case kStack:
