@@ -257,9 +257,14 @@ void vvServer::ProcessData(vvSocket& p_client, const uint8_t* p_data, uint32_t p
     return;
   }
   if (!datagram_server && p_client.server_state != ServerSideState::Connected) return;
-  if (p_client.debugger_link && p_size >= 8 && ReadWordLE(p_data) == kDebugPacketMagic &&
-      ReadWordLE(p_data + 4) == kDebugPacketHeaderWord) {
-    if (m_debugger) m_debugger->Packet(p_client, p_data, p_size);
+  // The debugger's connections carry its packets only; anything else is never a game's event.
+  if (p_client.debugger_link) {
+    if (p_size >= 8 && ReadWordLE(p_data) == kDebugPacketMagic &&
+        ReadWordLE(p_data + 4) == kDebugPacketHeaderWord) {
+      if (m_debugger) m_debugger->Packet(p_client, p_data, p_size);
+    } else {
+      p_client.Refuse("not a debugger packet");
+    }
     return;
   }
   if (datagram_server && p_size >= kPacketHeaderSize && ReadWordLE(p_data) == kPacketMagic &&

@@ -4,7 +4,8 @@
 // first upgrades each client's HTTP request and then speaks WebSocket frames; a datagram server
 // receives datagrams from anyone on its port. Every accepted client is a vvSocket in a registry
 // slot of its own, so scripts send to it by its id like to any socket. A debugger-link server's
-// clients get no slot; their debugger packets go to the debugger link's handler.
+// clients get no slot; their debugger packets go to the debugger link's handler, and any other
+// data closes the client.
 //
 // Invariants: the server owns its listening socket and its watch set; its clients are owned by
 // their registry slots (debugger-link clients by the server), and every client in the set is

@@ -441,6 +441,8 @@ TEST_F(DebugLinkTest, HostilePacketsCloseOnlyTheirConnection) {
                                                     .U32(1)
                                                     .U32(1000)
                                                     .Data());
+  // The debugger's port carries debugger packets only: a game's framed packet is no event.
+  packets.emplace_back("a game packet", Payload().U32(0xDEADC0DE).U32(12).U32(4).U32(7).Data());
   for (const auto& [what, bytes] : packets) {
     Client client;
     // The previous connection's close may not be seen yet: try until the token is taken.
