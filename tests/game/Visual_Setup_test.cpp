@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -21,6 +22,12 @@ namespace {
 
 using namespace game::testing_support;
 using tsl::Value;
+
+// gpu_set_blendmode_ext's factor that takes a colour in full.
+constexpr int32_t kFactorOne = 2;
+// The grey the god rays are added to, and its level in each channel.
+constexpr int32_t kGrey = 0x404040;
+constexpr double kGreyLevel = 64;
 
 class VisualSetupTest : public GameTest {
  protected:
@@ -186,7 +193,7 @@ TEST_F(VisualSetupTest, TheGodRays_AreAddedAtTheirAlphaSizeAndPassFactors) {
     Value pass;
     double level_alpha;
     int32_t number;
-    double strength[3];  // of the white each ray adds to black
+    double strength[3];  // of the white each ray adds
   } cases[] = {
       {undefined, 1, 3, {0.48, 0.4, 0.05}},
       {1.5, 1, 3, {0.72, 0.6, 0.075}},
@@ -197,7 +204,8 @@ TEST_F(VisualSetupTest, TheGodRays_AreAddedAtTheirAlphaSizeAndPassFactors) {
     tsl::global[v_level_info] = Parse(R"({"godrays_number":3,"godrays_alpha":1})");
     tsl::global[v_level_info][v_godrays_alpha] = row.level_alpha;
     tsl::Holder{setup}[v_godrays_number] = row.number;
-    t_draw_clear(0);
+    // On grey, adding differs from blending: the grey stays whole under each ray.
+    t_draw_clear(kGrey);
     const Value draw = Var(setup, v_godrays_draw);
     if (row.pass.IsUndefined()) {
       draw();
@@ -206,7 +214,7 @@ TEST_F(VisualSetupTest, TheGodRays_AreAddedAtTheirAlphaSizeAndPassFactors) {
     }
     for (int32_t i = 0; i < 3; ++i) {
       const uint32_t pixel = Pixel(int32_t(placed[i].x) + 11, 9);
-      EXPECT_NEAR(double(pixel & 0xFF), 255 * row.strength[i], 1.5)
+      EXPECT_NEAR(double(pixel & 0xFF), std::min(255.0, kGreyLevel + 255 * row.strength[i]), 1.5)
           << "ray " << i << " pass " << row.pass.Text();
       EXPECT_EQ(pixel & 0xFF, (pixel >> 8) & 0xFF) << "white";
     }
@@ -217,13 +225,7 @@ TEST_F(VisualSetupTest, TheGodRays_AreAddedAtTheirAlphaSizeAndPassFactors) {
 // The vignette's alpha is a quarter of the summed strengths up to 1 and of their square root above
 // it, in pure red over the whole screen, and nothing is drawn at 0.01 or less.
 TEST_F(VisualSetupTest, TheVignette_TintsTheScreenRedByTheSummedStrengths) {
-  const Value white = f_surface_create(4, 4);
-  f_surface_set_target(white);
-  f_draw_clear_alpha(16777215, 1);
-  f_surface_reset_target();
-  t_sprite_assign(game::assets::s_vignette,
-                  f_sprite_create_from_surface(white, 0, 0, 4, 4, false, false, 0, 0));
-  f_surface_free(white);
+  MakeWhite(game::assets::s_vignette);
   world::CInstance* setup = MakeSetup();
   const struct {
     double low_oxygen, hurt;
@@ -239,10 +241,19 @@ TEST_F(VisualSetupTest, TheVignette_TintsTheScreenRedByTheSummedStrengths) {
     tsl::global[v_low_oxygen_lerp] = row.low_oxygen;
     tsl::global[v_on_hurt_lerp] = row.hurt;
     t_draw_clear(0);
+    // Where nothing may be drawn, source and destination both count in full, so that a vignette
+    // drawn however faintly adds full red.
+    const bool nothing = row.alpha == 0;
+    if (nothing) f_gpu_set_blendmode_ext(kFactorOne, kFactorOne);
     Event(setup, world::EventKind::Draw, 74);
+    if (nothing) f_gpu_set_blendmode(0);
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{gal_test::kWidth - 1, gal_test::kHeight - 1}}) {
       const uint32_t pixel = Pixel(x, y);
-      EXPECT_NEAR(double(pixel & 0xFF), 255 * row.alpha, 1.5) << row.low_oxygen << " " << row.hurt;
+      if (nothing) {
+        EXPECT_EQ(pixel & 0xFF, 0u) << "nothing drawn " << row.low_oxygen << " " << row.hurt;
+      } else {
+        EXPECT_NEAR(double(pixel & 0xFF), 255 * row.alpha, 1.5) << row.low_oxygen << " " << row.hurt;
+      }
       EXPECT_EQ(pixel & 0xFFFF00, 0u) << "pure red " << row.low_oxygen << " " << row.hurt;
     }
   }
