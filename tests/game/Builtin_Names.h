@@ -35,6 +35,7 @@ inline constinit tsl::Function t_draw_clear_alpha{"draw_clear_alpha"};
 inline constinit tsl::Function t_draw_get_alpha{"draw_get_alpha"};
 inline constinit tsl::Function t_draw_get_colour{"draw_get_colour"};
 inline constinit tsl::Function t_draw_get_font{"draw_get_font"};
+inline constinit tsl::Function t_draw_get_halign{"draw_get_halign"};
 inline constinit tsl::Function t_draw_get_valign{"draw_get_valign"};
 inline constinit tsl::Function t_gpu_get_blendmode{"gpu_get_blendmode"};
 inline constinit tsl::Function t_gpu_get_fog{"gpu_get_fog"};
@@ -54,6 +55,8 @@ inline constinit tsl::Function t_sprite_add_from_surface{"sprite_add_from_surfac
 inline constinit tsl::Function t_sprite_assign{"sprite_assign"};
 inline constinit tsl::Function t_sprite_create_from_surface{"sprite_create_from_surface"};
 inline constinit tsl::Function t_sprite_get_width{"sprite_get_width"};
+inline constinit tsl::Function t_sprite_get_xoffset{"sprite_get_xoffset"};
+inline constinit tsl::Function t_sprite_get_yoffset{"sprite_get_yoffset"};
 inline constinit tsl::Function t_surface_create{"surface_create"};
 inline constinit tsl::Function t_surface_exists{"surface_exists"};
 inline constinit tsl::Function t_surface_getpixel_ext{"surface_getpixel_ext"};

@@ -26,8 +26,6 @@ inline constinit tsl::Function t_part_emitter_create{"part_emitter_create"};
 inline constinit tsl::Function t_part_emitter_stream{"part_emitter_stream"};
 inline constinit tsl::Function t_sprite_get_number{"sprite_get_number"};
 inline constinit tsl::Function t_sprite_get_height{"sprite_get_height"};
-inline constinit tsl::Function t_sprite_get_xoffset{"sprite_get_xoffset"};
-inline constinit tsl::Function t_sprite_get_yoffset{"sprite_get_yoffset"};
 inline constinit tsl::Function t_draw_sprite{"draw_sprite"};
 
 // --- Managed particle systems ----------------------------------------------------------------------

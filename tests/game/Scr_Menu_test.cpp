@@ -17,16 +17,13 @@ using namespace game::testing_support;
 using tsl::Value;
 
 inline constinit tsl::Function t_is_int64{"is_int64"};
-inline constinit tsl::Function t_menu_draw_get_halign{"draw_get_halign"};
-inline constinit tsl::Function t_menu_sprite_get_xoffset{"sprite_get_xoffset"};
-inline constinit tsl::Function t_menu_sprite_get_yoffset{"sprite_get_yoffset"};
 
 class MenuTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    ASSERT_TRUE(tsl::ResolveNames({}, {&t_is_int64, &t_menu_draw_get_halign, &t_draw_get_valign,
-                                       &t_menu_sprite_get_xoffset, &t_menu_sprite_get_yoffset})
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_is_int64, &t_draw_get_halign, &t_draw_get_valign,
+                                       &t_sprite_get_xoffset, &t_sprite_get_yoffset})
                     .empty());
     m_renderer = std::make_unique<gal_test::Renderer>("null");
     LoadGame();
@@ -67,25 +64,25 @@ TEST_F(MenuTest, Histories_AreSeparateAndSetMenuPagesReplacesThemLeavingTheOldOn
 }
 
 TEST_F(MenuTest, TheGuideBar_LeavesTheRowsAndTheGlyphsOriginsAsItFoundThem) {
-  // An 8 x 6 glyph with its origin at its top left corner.
+  // An 8 x 6 glyph with its origin at (2, 3), neither its corner nor its centre.
   const Value surface = f_surface_create(8, 6);
-  const Value glyph = f_sprite_create_from_surface(surface, 0, 0, 8, 6, false, false, 0, 0);
+  const Value glyph = f_sprite_create_from_surface(surface, 0, 0, 8, 6, false, false, 2, 3);
   f_surface_free(surface);
   ASSERT_TRUE(bool(f_sprite_exists(glyph)));
   const Value rows = tsl::NewArray({tsl::NewArray({glyph, "Back"}), tsl::NewArray({glyph, "Jump"})});
   f_draw_set_halign(2);
   f_draw_set_valign(2);
   Run(tsl_Script_draw_guide, tsl::NewArray());
-  EXPECT_EQ(t_menu_draw_get_halign().Real(), 2) << "nothing drawn, the alignment untouched";
+  EXPECT_EQ(t_draw_get_halign().Real(), 2) << "nothing drawn, the alignment untouched";
   EXPECT_EQ(t_draw_get_valign().Real(), 2);
   for (int32_t valign : {0, 1, 2}) {
     SCOPED_TRACE(valign);
     Run(tsl_Script_draw_guide, rows, 2, valign);
     EXPECT_EQ(Value(rows.At(0)).At(1).Text(), "Back") << "the caller's rows keep their order";
     EXPECT_EQ(Value(rows.At(1)).At(1).Text(), "Jump");
-    EXPECT_EQ(t_menu_sprite_get_xoffset(glyph).Real(), 0);
-    EXPECT_EQ(t_menu_sprite_get_yoffset(glyph).Real(), 0);
-    EXPECT_EQ(t_menu_draw_get_halign().Real(), 0);
+    EXPECT_EQ(t_sprite_get_xoffset(glyph).Real(), 2);
+    EXPECT_EQ(t_sprite_get_yoffset(glyph).Real(), 3);
+    EXPECT_EQ(t_draw_get_halign().Real(), 0);
     EXPECT_EQ(t_draw_get_valign().Real(), 0);
   }
 }

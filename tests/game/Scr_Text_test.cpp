@@ -27,7 +27,6 @@ using tsl::Value;
 
 inline constinit tsl::Function t_string_width{"string_width"};
 inline constinit tsl::Function t_string_height{"string_height"};
-inline constinit tsl::Function t_draw_get_halign{"draw_get_halign"};
 inline constinit tsl::Function t_make_colour_hsv{"make_colour_hsv"};
 
 // One text draw as the outline makes it.
