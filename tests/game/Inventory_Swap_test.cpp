@@ -193,13 +193,17 @@ TEST_F(InventorySwapTest, AFlightWhoseReceiverIsGoneEndsAndShowsTheJellyfish) {
     const Value flying = Swap(Inventory(homing ? "from homing" : "from drifting", 1), to);
     ASSERT_NE(flying.Real(), -1);
     bool gone = false;
+    int32_t steps_after = 0;  // that the flight lives through once its receiver is gone
     Fly(flying, [&](tsl::Holder& self) {
-      if (!gone && (!homing || self[v_state] == "store"_s)) {
+      if (gone) {
+        ++steps_after;
+      } else if (!homing || self[v_state] == "store"_s) {
         f_instance_destroy(m_receiver->id);
         gone = true;
       }
     });
     EXPECT_TRUE(gone);
+    EXPECT_EQ(steps_after, 0) << "the next step ends the flight";
     EXPECT_FALSE(bool(f_instance_exists(flying)));
     EXPECT_EQ(Value(Slot(to)[v_text_quantity]).Real(), 1);
     m_receiver = Spawn(game::assets::o_vfx, 300, 100);
