@@ -302,7 +302,12 @@ TEST_F(ButtonWidgetTest, CreateAndAdapt_OrderTheButtonsAndBindTheirCallbacks) {
   EXPECT_EQ(Calls(second), 2) << "each bound to its own button";
   EXPECT_EQ(Indices(first), (std::vector<double>{0})) << "an omitted per-index callback does nothing";
 
-  adapt_buttons(tsl::NewArray(), tsl::Method(WidgetIndex, nullptr), tsl::Method(CountCall, nullptr));
+  // With no buttons neither callback runs: called unbound, one would count in the caller's instance.
+  tsl::Holder caller{m_control};
+  caller[t_calls] = 0;
+  adapt_buttons(tsl::NewArray(), tsl::Method(CountCall, nullptr), tsl::Method(CountCall, nullptr));
+  EXPECT_EQ(Value(caller[t_calls]).Real(), 0) << "no buttons, no callback";
+  EXPECT_EQ(Calls(first), 1) << "the earlier buttons untouched";
 }
 
 // A label key the language does not hold reads as undefined: the button of each kind still
