@@ -5,7 +5,7 @@
 // A Settings.json that is empty or is not JSON of an object leaves the defaults in place with one
 // logged line and is not written back: only the next save replaces it. Only the known settings
 // are read, each checked against its default's type (load_known_variables); a slider's setting
-// must also lie from 0 to 1, a window side be whole pixels.
+// must also lie from 0 to 1, a window side be a whole number of pixels from 1 to 16384.
 
 #include "game/Game_Names.h"
 #include "runner/script/Script_Exception.h"
@@ -62,8 +62,10 @@ void KeepSettingsWithinRange() {
     if (value >= setting.low && value <= setting.high && (!setting.whole || value == f_floor(value)))
       continue;
     const Value name(setting.name->Name());
-    f_show_debug_message(f_string("Settings.json: {0} is outside {1} to {2}; the default stays"_s, name,
-                                  setting.low, setting.high));
+    const Value message =
+        setting.whole ? "Settings.json: {0} is not a whole number from {1} to {2}; the default stays"_s
+                      : "Settings.json: {0} is outside {1} to {2}; the default stays"_s;
+    f_show_debug_message(f_string(message, name, setting.low, setting.high));
     global[*setting.name] = f_variable_struct_get(global[v_settings_base_struct], name);
   }
 }

@@ -7,12 +7,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "runner/layer/Layer.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
+#include "tests/host/Log_Capture.h"
 
 namespace {
 
@@ -330,7 +332,8 @@ TEST_F(GameControllerTest, Fullscreen_F11OrAltEnterFlipsItOnceTheWindowIsSetUpOn
 
 // The window's set-up takes the saved size outside fullscreen: a side that is no whole number of
 // pixels from 1 to 16384 in Settings.json keeps its default (a 0 stopped the set-up with an error,
-// a side past the 32-bit range wrapped), the other side is taken as saved.
+// a side past the 32-bit range wrapped) with a logged line that says so, the other side is taken
+// as saved.
 TEST_F(GameControllerTest, WindowSetUp_ASavedSizeOutOfRangeKeepsItsDefaultSide) {
   const struct {
     const char* width;
@@ -343,9 +346,17 @@ TEST_F(GameControllerTest, WindowSetUp_ASavedSizeOutOfRangeKeepsItsDefaultSide) 
     SCOPED_TRACE(std::string(c.width) + " x " + c.height);
     WriteSavedFile("Settings.json", std::string(R"({"fullscreen": false, "resolution_w": )") + c.width +
                                         R"(, "resolution_h": )" + c.height + "}");
+    host::testing_support::LogCapture log;
     Run(tsl_Script_settings_scr_load);
     Frame();
     ASSERT_FALSE(bool(Global(v_fullscreen))) << "the file is read";
+    const std::string said = log.Captured();
+    for (const auto& [side, saved, taken] :
+         {std::tuple{"resolution_w", c.width, c.view_w}, std::tuple{"resolution_h", c.height, c.view_h}}) {
+      const std::string line =
+          std::string("Settings.json: ") + side + " is not a whole number from 1 to 16384; the default stays";
+      EXPECT_EQ(said.find(line) != std::string::npos, std::stod(saved) != taken) << side << "\n" << said;
+    }
     ASSERT_TRUE(world::PerformEventSafe(m_control, m_control, world::EventKind::Alarm, 0));
     EXPECT_EQ(Global(v_view_width).Real(), c.view_w);
     EXPECT_EQ(Global(v_view_height).Real(), c.view_h);
