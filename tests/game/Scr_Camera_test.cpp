@@ -360,8 +360,8 @@ TEST_F(CameraTest, FollowingAnySubmarineTheFocusEasesToTheLastOneWithoutOffsets)
   world::CInstance* camera = MakeCamera();
   Spawn(game::assets::o_submarine_leave, 100, 100);
   Spawn(game::assets::o_submarine_leave, 800, 200);
-  // with visits from the last gathered instance to the first, so the instance its last pass sees
-  // is the first that instance_find finds.
+  // The camera's focus loop visits from the last gathered instance to the first, so the instance
+  // its last pass sees is the first that instance_find finds.
   const Value last = t_instance_find(game::assets::par_submarine, 0);
   ASSERT_NE(t_instance_find(game::assets::par_submarine, 1), last);
   const double x = Value(last[v_x]).Real();
