@@ -1,5 +1,8 @@
 // `callv`: the call of a callable value, with self and other chosen from the method's binding
-// and from the value below the callee.
+// and from the value below the callee, and the arguments the method's members add.
+
+#include <algorithm>
+#include <cstring>
 
 #include "runner/vm/Vm_Calls.h"
 #include "runner/vm/Vm_State.h"
@@ -28,6 +31,61 @@ uint8_t* NoCall(uint8_t* p_arguments, int32_t p_argc) {
   script::ScopedRValue undefined;
   script::RValueInitUndefined(undefined.Get());
   return PushResult(p_arguments, dropped, p_argc, *undefined.Get());
+}
+
+// The list a method's bound arguments are the elements of: member 1 of the struct its
+// "[[BoundArgs]]" member holds, or null.
+VVObjectBase* BoundArgumentList(script::CScriptRef* p_method) {
+  const RValue* bound = p_method->FindVariableByName("[[BoundArgs]]");
+  if (!bound || !script::IsKind(*bound, script::ValueKind::Object) || !bound->pObj) return nullptr;
+  VVObjectBase* holder = bound->pObj;
+  const RValue* list = holder->SlotCount() > 1 ? &holder->m_slots[1] : holder->FindVariable(1);
+  return list && script::IsKind(*list, script::ValueKind::Object) ? list->pObj : nullptr;
+}
+
+// The count a method's own "length" member asks its calls to be padded to (0 for none).
+int32_t LengthMember(script::CScriptRef* p_method) {
+  // A declared parameter count never comes near this; a stranger "length" is cut to it.
+  constexpr double kMaxLength = 0xFFFF;
+  const RValue* length = p_method->FindVariableByName("length");
+  if (!length || !script::IsNumberKind(*length)) return 0;
+  return int32_t(std::clamp(script::RValueToReal(*length), 0.0, kMaxLength));
+}
+
+// Adds the arguments the method value p_method gives a call of p_argc arguments at p_arguments:
+// its bound arguments in front and, with p_pad_to_length, undefined ones after them up to its
+// "length" member. The arguments keep their end, so the added ones go below them. Returns where
+// the arguments start now and r_argc their count; a method without members of its own adds none.
+uint8_t* AddMethodArguments(VMFrame* p_frame, script::CScriptRef* p_method, bool p_pad_to_length,
+                            int32_t* r_argc, uint8_t* p_arguments) {
+  if (!p_method->Variables()) [[likely]]
+    return p_arguments;
+  VVObjectBase* bound = BoundArgumentList(p_method);
+  const int32_t bound_count = bound ? int32_t(bound->SlotCount()) : 0;
+  const int32_t argc = *r_argc;
+  int32_t count = argc + bound_count;
+  if (p_pad_to_length) count = std::max(count, LengthMember(p_method));
+  const int32_t added = count - argc;
+  if (added <= 0) return p_arguments;
+  p_arguments = VMStackEnsure(p_arguments, p_frame, added * kValueSize);
+  uint8_t* start = p_arguments - size_t(added) * kValueSize;
+  std::memmove(start + size_t(bound_count) * kValueSize, p_arguments, size_t(argc) * kValueSize);
+  for (int32_t i = 0; i < bound_count; ++i) {
+    RValue copy;
+    if (script::IsUnset(bound->m_slots[i]))
+      script::RValueInitUndefined(&copy);
+    else
+      script::RValueCopyConstruct(&copy, &bound->m_slots[i]);
+    Poke(start + size_t(i) * kValueSize, copy);
+  }
+  for (int32_t i = argc + bound_count; i < count; ++i) {
+    RValue undefined;
+    script::RValueInitUndefined(&undefined);
+    Poke(start + size_t(i) * kValueSize, undefined);
+  }
+  *r_argc = count;
+  SaveStack(p_frame, start);
+  return start;
 }
 
 }  // namespace
@@ -95,12 +153,13 @@ uint8_t* CallValueOnStack(VMFrame* p_frame, int32_t p_argc, uint8_t* p_sp) {
     return NoCall(arguments, p_argc);
   }
   auto* method = static_cast<script::CScriptRef*>(target->pObj);
-  if (method->m_script && method->m_script->m_bytecode)
-    return VMCallMethod(p_frame, method, chooser.Value(), p_argc, arguments);
-  if (!method->m_native && !method->m_compiled) {
+  const bool bytecode = method->m_script && method->m_script->m_bytecode;
+  if (!bytecode && !method->m_native && !method->m_compiled) {
     script::ReportRuntimeError("Invalid callv target #1");
     return NoCall(arguments, p_argc);
   }
+  arguments = AddMethodArguments(p_frame, method, bytecode, &p_argc, arguments);
+  if (bytecode) return VMCallMethod(p_frame, method, chooser.Value(), p_argc, arguments);
   VVObjectBase* self = p_frame->Level().self;
   VVObjectBase* other = p_frame->Level().other;
   if (script::IsKind(method->m_bound_self, script::ValueKind::Object) && method->m_bound_self.pObj) {

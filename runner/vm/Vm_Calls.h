@@ -323,11 +323,11 @@ inline bool IsMethodOfBytecode(const RValue& p_callee) {
   const CCode* code = static_cast<const script::CScriptRef*>(p_callee.pObj)->m_script;
   return code && code->m_bytecode;
 }
-// A callv of a method of bytecode with a chooser that holds nothing to give back (a number, a
-// reference, a struct): the commonest call of a value. The callee, a method value, holds no count
-// either, so both leave the stack with no guard.
+// A callv of a method of bytecode without members of its own (which may add arguments) with a
+// chooser that holds nothing to give back (a number, a reference, a struct): the commonest call of
+// a value. The callee, a method value, holds no count either, so both leave the stack with no guard.
 inline bool IsPlainMethodCall(const RValue& p_callee, const RValue& p_chooser) {
-  return IsMethodOfBytecode(p_callee) &&
+  return IsMethodOfBytecode(p_callee) && !p_callee.pObj->Variables() &&
          (!script::IsCounted(p_chooser) || script::IsKind(p_chooser, script::ValueKind::Object));
 }
 
@@ -389,8 +389,9 @@ inline bool MethodTakesPlainLevel(const script::CScriptRef* p_method, int32_t p_
 
 // A `callv` of p_callee with p_argc arguments (the chooser at p_chooser_at, the arguments above
 // it; the callee, where it was pushed, below it) pushed as a plain level: a method of bytecode
-// (IsMethodOfBytecode) chosen by a number or a struct, which needs no look-up that can fail, whose
-// level needs no locals object and is one PlainLevel allows. Returns the new stack pointer; null,
+// (IsMethodOfBytecode) chosen by a number or a struct, which needs no look-up that can fail, with
+// no members of its own (which may add arguments), whose level needs no locals object and is one
+// PlainLevel allows. Returns the new stack pointer; null,
 // with nothing changed, for any other call. It calls nothing out, so the fused steps make it too
 // (Vm_Fused.h).
 template <bool kInChain = false>
@@ -402,7 +403,7 @@ template <bool kInChain = false>
       !(script::IsNumberKind(chooser) || script::IsKind(chooser, script::ValueKind::Object))) [[unlikely]]
     return nullptr;
   const auto* method = static_cast<const script::CScriptRef*>(callee.pObj);
-  if (!MethodTakesPlainLevel(method, p_argc)) [[unlikely]]
+  if (!MethodTakesPlainLevel(method, p_argc) || method->Variables()) [[unlikely]]
     return nullptr;
   CCode* code = method->m_script;
   uint8_t* arguments = p_chooser_at + kValueSize;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "runner/vm/Vm_Prepare.h"
 #include "runner/vm/Vm_State.h"
@@ -27,6 +28,18 @@ using testing_support::OwnedValue;
 constexpr int64_t kFarLimit = int64_t(1) << 40;
 
 class FusedCallsTest : public testing_support::VmTest {};
+
+// A compiled script of three arguments: argument2 + argument0 + argument1 * 100 + the count * 10000.
+RValue& AddBound(script::VVObjectBase*, script::VVObjectBase*, RValue& r_result, int p_argc,
+                 RValue** p_args) {
+  if (p_argc < 3) {
+    script::ReportRuntimeError("add_bound needs three arguments, has %d", p_argc);
+    return r_result;
+  }
+  script::RValueInitReal(&r_result,
+                         p_args[2]->val + p_args[0]->val + p_args[1]->val * 100 + p_argc * 10000.0);
+  return r_result;
+}
 
 // A block of p_head that runs p_body for i = 0, 1, 2 (its local `i`), then p_last.
 std::string ThreeTimes(const std::string& p_head, const std::string& p_body, const std::string& p_last) {
@@ -239,26 +252,32 @@ TEST_F(FusedCallsTest, StepsCallPlainLevels) {
 
 // A call of a method value as a step pushes the method's plain level, self chosen as the call's
 // handler chooses it (a bound method's own, a struct below the callee, else the caller's); a
-// method whose level needs a locals object (locals of its own, a captured scope), a callee that is
-// no method and a branch limit leave the call to its handler. The same results in the fast loop, the
+// method whose level needs a locals object (locals of its own, a captured scope), a method with
+// members that add arguments (bound ones in front, undefined ones up to its "length"), a callee that
+// is no method and a branch limit leave the call to its handler. The same results in the fast loop, the
 // debug-aware one and the fast loop under a branch limit, with the callee's push and the call one
 // step (`methods`, whose callee is an argument) or the call a step of its own (`methods_kept`, whose
 // callee is a local pushed by its handler).
 TEST_F(FusedCallsTest, StepsCallMethods) {
   // Each sets sum = argument1(sum), chosen by argument2, three times from argument0.
-  ASSERT_TRUE(
-      Load(ThreeTimes(".code methods args=3 locals=2\npush.v $argument0$ arg\npop.v.v $sum$ local\n",
-                      "push.l.v $sum$\npush.v $argument2$ arg\npush.v $argument1$ arg\ncall.v 1\n"
-                      "pop.v.v $sum$ local\n",
-                      "push.l.v $sum$\nret.v\n") +
-           ThreeTimes(".code methods_kept args=3 locals=3\npush.v $argument0$ arg\npop.v.v $sum$ local\n"
-                      "push.v $argument1$ arg\npop.v.v $m$ local\n",
-                      "push.l.v $sum$\npush.v $argument2$ arg\npush.l.v $m$\ncall.v 1\npop.v.v $sum$ local\n",
-                      "push.l.v $sum$\nret.v\n") +
-           ".code add_hp script args=1\npush.v $argument0$ arg\npush.v $hp$ self\nadd.v.v\nret.v\n.end\n"
-           ".code add_hp_kept script args=1 locals=1\npush.v $hp$ self\npop.v.v $t$ local\n"
-           "push.v $argument0$ arg\npush.l.v $t$\nadd.v.v\nret.v\n.end\n"
-           ".code add_seen script args=1\npush.v $argument0$ arg\npush.l.v $seen$\nadd.v.v\nret.v\n.end\n"));
+  ASSERT_TRUE(Load(
+      ThreeTimes(".code methods args=3 locals=2\npush.v $argument0$ arg\npop.v.v $sum$ local\n",
+                 "push.l.v $sum$\npush.v $argument2$ arg\npush.v $argument1$ arg\ncall.v 1\n"
+                 "pop.v.v $sum$ local\n",
+                 "push.l.v $sum$\nret.v\n") +
+          ThreeTimes(".code methods_kept args=3 locals=3\npush.v $argument0$ arg\npop.v.v $sum$ local\n"
+                     "push.v $argument1$ arg\npop.v.v $m$ local\n",
+                     "push.l.v $sum$\npush.v $argument2$ arg\npush.l.v $m$\ncall.v 1\npop.v.v $sum$ local\n",
+                     "push.l.v $sum$\nret.v\n") +
+          ".code add_hp script args=1\npush.v $argument0$ arg\npush.v $hp$ self\nadd.v.v\nret.v\n.end\n"
+          ".code add_hp_kept script args=1 locals=1\npush.v $hp$ self\npop.v.v $t$ local\n"
+          "push.v $argument0$ arg\npush.l.v $t$\nadd.v.v\nret.v\n.end\n"
+          ".code add_seen script args=1\npush.v $argument0$ arg\npush.l.v $seen$\nadd.v.v\nret.v\n.end\n"
+          ".code add_count script\npush.v $argument0$ arg\npush.b.v $argument_count$\nadd.v.v\nret.v\n.end\n"
+          ".code add_bound script args=1\npush.v $argument2$ arg\npush.v $argument0$ arg\nadd.v.v\n"
+          "push.v $argument1$ arg\npush.e 100\nconv.i.v\nmul.v.v\nadd.v.v\npush.b.v $argument_count$\n"
+          "push.e 10000\nconv.i.v\nmul.v.v\nadd.v.v\nret.v\n.end\n",
+      {{"compiled_bound", AddBound}}));
   const RValue holder_value = StructWith("method_holder", "hp", 2);
   script::VVObjectBase* holder = holder_value.pObj;
   script::VVObjectBase* caller = StructWith("method_caller", "hp", 5).pObj;
@@ -266,6 +285,25 @@ TEST_F(FusedCallsTest, StepsCallMethods) {
   OwnedValue scoped = testing_support::MethodOf("add_seen", nullptr);
   script::RValueInitObject(&static_cast<script::CScriptRef*>((*scoped).pObj)->m_value,
                            StructWith("method_scope", "seen", 3).pObj);
+  // A method with members that add arguments: "[[BoundArgs]]" holding an "Arguments" object of
+  // p_bound (member 1 its elements) and, when p_length is not negative, "length".
+  auto with_members = [&](OwnedValue p_method, std::initializer_list<double> p_bound, double p_length) {
+    script::VVObjectBase* method = (*p_method).pObj;
+    if (p_bound.size() > 0) {
+      std::vector<RValue> values;
+      for (double value : p_bound) values.push_back(Real(value));
+      OwnedValue list;
+      script::CreateArgumentsObject(list.Get(), nullptr, int32_t(values.size()), values.data(), true);
+      EXPECT_NE(script::StoreOwnMember(method, script::VariableSlotFromName("[[BoundArgs]]"), list.Get(),
+                                       script::kMemberDefault),
+                nullptr);
+    }
+    const RValue length = Real(p_length);
+    if (p_length >= 0) {
+      EXPECT_NE(script::StoreOwnMember(method, script::VariableSlotFromName("length"), &length, 0), nullptr);
+    }
+    return p_method;
+  };
   struct Case {
     const char* name;
     OwnedValue method;
@@ -281,6 +319,23 @@ TEST_F(FusedCallsTest, StepsCallMethods) {
       {"a method with locals", testing_support::MethodOf("add_hp_kept", nullptr), Real(0), "real 16"},
       {"a method with a captured scope", scoped, Real(0), "real 10"},
       {"a text as the callee", OwnedValue::Text("f"), Real(0), "error: Invalid callv target #2"},
+      // Bound arguments (2, 3) go in front of the call's one: each call adds 3 * 10000 + 302.
+      {"a bound method with two bound arguments",
+       with_members(testing_support::MethodOf("add_bound", holder), {2, 3}, -1), Real(0), "real 90907"},
+      {"an unbound method with bound arguments",
+       with_members(testing_support::MethodOf("add_bound", nullptr), {2, 3}, -1), OwnedValue(holder_value),
+       "real 90907"},
+      {"a compiled method with bound arguments",
+       with_members(testing_support::MethodOf("compiled_bound", holder), {2, 3}, -1), Real(0), "real 90907"},
+      // "length" pads the count with undefined ones: each call adds the count.
+      {"a method whose length exceeds the count",
+       with_members(testing_support::MethodOf("add_count", nullptr), {}, 4), Real(0), "real 13"},
+      {"a method whose length is below the count",
+       with_members(testing_support::MethodOf("add_count", nullptr), {}, 0.5), Real(0), "real 4"},
+      {"a bound method padded past its bound arguments",
+       with_members(testing_support::MethodOf("add_bound", holder), {2, 3}, 5), Real(0), "real 150907"},
+      {"a compiled method is not padded",
+       with_members(testing_support::MethodOf("compiled_bound", holder), {2, 3}, 5), Real(0), "real 90907"},
   };
   for (const Case& item : cases) {
     InEachLoop(item.name, [&] {
