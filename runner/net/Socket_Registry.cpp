@@ -28,7 +28,7 @@ void Release(SocketSlot& r_slot) {
     server->Shutdown();
   }
   if (std::unique_ptr<vvSocket> socket = std::move(r_slot.socket)) {
-    RelyForgetSocket(int32_t(&r_slot - Net().slots.data()));
+    RelyForgetSocket(socket->id);
     if (r_slot.owner) (void)r_slot.owner->RemoveClient(socket.get());
     socket->Close();
     socket->server_state = ServerSideState::Closed;

@@ -20,6 +20,8 @@ using CompiledFunction = RValue& (*)(VVObjectBase* p_self, VVObjectBase* p_other
                                      int p_argc, RValue** p_args);
 
 class CScriptRef;
+// A declared parameter count never comes near this; a stranger "length" member is cut to it.
+inline constexpr int32_t kMaxDeclaredArguments = 0xFFFF;
 // The answer of a has-instance hook (the instanceof test of a "Function" object).
 enum class HasInstanceAnswer : int32_t {
   No = 0,

@@ -20,8 +20,6 @@ VVObjectBase*& StoredObjectPrototype() {
   return ScriptSystem::State().objects.object_prototype;
 }
 
-// A declared parameter count never comes near this; a stranger "length" member is cut to it.
-constexpr int32_t kMaxDeclaredArguments = 0xFFFF;
 // The slot of "Arguments" and "Array" objects that holds their inner object of elements.
 constexpr int32_t kInnerObjectSlot = 1;
 // The fixed slot of a "Function" object that holds its "prototype" member.

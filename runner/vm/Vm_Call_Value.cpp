@@ -6,6 +6,7 @@
 
 #include "runner/vm/Vm_Calls.h"
 #include "runner/vm/Vm_State.h"
+#include "runner/vm/Vm_Variables.h"
 
 namespace vm {
 
@@ -36,20 +37,19 @@ uint8_t* NoCall(uint8_t* p_arguments, int32_t p_argc) {
 // The list a method's bound arguments are the elements of: member 1 of the struct its
 // "[[BoundArgs]]" member holds, or null.
 VVObjectBase* BoundArgumentList(script::CScriptRef* p_method) {
+  constexpr int32_t kBoundListMember = 1;
   const RValue* bound = p_method->FindVariableByName("[[BoundArgs]]");
   if (!bound || !script::IsKind(*bound, script::ValueKind::Object) || !bound->pObj) return nullptr;
-  VVObjectBase* holder = bound->pObj;
-  const RValue* list = holder->SlotCount() > 1 ? &holder->m_slots[1] : holder->FindVariable(1);
-  return list && script::IsKind(*list, script::ValueKind::Object) ? list->pObj : nullptr;
+  return ObjectMember(bound->pObj, kBoundListMember);
 }
 
-// The count a method's own "length" member asks its calls to be padded to (0 for none).
+// The count a method's own "length" member asks its calls to be padded to (0 for none, NaN or
+// below 1; cut to the largest declared count).
 int32_t LengthMember(script::CScriptRef* p_method) {
-  // A declared parameter count never comes near this; a stranger "length" is cut to it.
-  constexpr double kMaxLength = 0xFFFF;
   const RValue* length = p_method->FindVariableByName("length");
   if (!length || !script::IsNumberKind(*length)) return 0;
-  return int32_t(std::clamp(script::RValueToReal(*length), 0.0, kMaxLength));
+  const double count = script::RValueToReal(*length);
+  return count > 0 ? int32_t(std::min(count, double(script::kMaxDeclaredArguments))) : 0;
 }
 
 // Adds the arguments the method value p_method gives a call of p_argc arguments at p_arguments:

@@ -125,13 +125,12 @@ const RValue* OwnMember(VVObjectBase* p_object, int32_t p_id) {
   return uint32_t(p_id) < p_object->SlotCount() ? &p_object->m_slots[p_id] : p_object->FindVariable(p_id);
 }
 
-// The object member p_id of p_object holds, or null.
+}  // namespace
+
 VVObjectBase* ObjectMember(VVObjectBase* p_object, int32_t p_id) {
   const RValue* member = OwnMember(p_object, p_id);
   return member && script::IsKind(*member, script::ValueKind::Object) ? member->pObj : nullptr;
 }
-
-}  // namespace
 
 VVObjectBase* CapturedArguments(VMFrame* p_frame, int32_t p_scope) {
   VVObjectBase* scope = p_frame->Level().locals;

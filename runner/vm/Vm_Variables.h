@@ -29,6 +29,8 @@ void RefreshArgumentSlots();
 // The argument a numbered argument variable (argumentN) names, or -1.
 [[nodiscard]] int32_t NumberedArgument(int32_t p_slot);
 
+// The object member p_id of p_object holds (a fixed slot, else a member of its map), or null.
+[[nodiscard]] VVObjectBase* ObjectMember(VVObjectBase* p_object, int32_t p_id);
 // The captured argument list p_scope (above 0) outer scopes out: the object held by member 1 of
 // the object that member 0 of the locals object found p_scope outer-scope links from the running
 // one holds (an "Arguments" object's elements). Null when there is no such scope or list.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -286,7 +287,7 @@ TEST_F(FusedCallsTest, StepsCallMethods) {
   script::RValueInitObject(&static_cast<script::CScriptRef*>((*scoped).pObj)->m_value,
                            StructWith("method_scope", "seen", 3).pObj);
   // A method with members that add arguments: "[[BoundArgs]]" holding an "Arguments" object of
-  // p_bound (member 1 its elements) and, when p_length is not negative, "length".
+  // p_bound (member 1 its elements) and, unless p_length is negative, "length".
   auto with_members = [&](OwnedValue p_method, std::initializer_list<double> p_bound, double p_length) {
     script::VVObjectBase* method = (*p_method).pObj;
     if (p_bound.size() > 0) {
@@ -299,7 +300,7 @@ TEST_F(FusedCallsTest, StepsCallMethods) {
                 nullptr);
     }
     const RValue length = Real(p_length);
-    if (p_length >= 0) {
+    if (!(p_length < 0)) {
       EXPECT_NE(script::StoreOwnMember(method, script::VariableSlotFromName("length"), &length, 0), nullptr);
     }
     return p_method;
@@ -332,6 +333,10 @@ TEST_F(FusedCallsTest, StepsCallMethods) {
        with_members(testing_support::MethodOf("add_count", nullptr), {}, 4), Real(0), "real 13"},
       {"a method whose length is below the count",
        with_members(testing_support::MethodOf("add_count", nullptr), {}, 0.5), Real(0), "real 4"},
+      {"a method whose length is NaN",
+       with_members(testing_support::MethodOf("add_count", nullptr), {}, std::nan("")), Real(0), "real 4"},
+      {"a method whose length is past any declared count",
+       with_members(testing_support::MethodOf("add_count", nullptr), {}, 1e12), Real(0), "real 196606"},
       {"a bound method padded past its bound arguments",
        with_members(testing_support::MethodOf("add_bound", holder), {2, 3}, 5), Real(0), "real 150907"},
       {"a compiled method is not padded",
