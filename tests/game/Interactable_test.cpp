@@ -35,7 +35,7 @@ class InteractableTest : public StationTest {
     world::CInstance* made = Create(assets::par_interactable, p_x, 116);
     tsl::Holder object(made);
     object[v_can_interact] = tsl::Method(Usable, made);
-    object[v_when_interact] = tsl::Method(CountCalls, made);
+    object[v_when_interact] = tsl::Method(CountCall, made);
     object[t_calls] = 0;
     return made;
   }

@@ -144,7 +144,7 @@ TEST_F(JellyfishStoreTest, TheEleventhPopupInARow_EndsTheOldest) {
 TEST_F(JellyfishStoreTest, HoldingInteract_HandsOverFasterAndFasterAndABigBonusEveryThirdStep) {
   tsl::Holder{m_player}[v_inventory] = Make("player_inventory", 4, 5, {{0, 0, 5}});
   SetStore(t_calls, 0);
-  SetStore(v_store_jellyfish, tsl::Method(CountCalls, m_store));
+  SetStore(v_store_jellyfish, tsl::Method(CountCall, m_store));
   Hold(false);
   Step(20);
   EXPECT_TRUE(bool(Store(v_is_selected)));

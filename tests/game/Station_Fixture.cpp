@@ -10,14 +10,6 @@
 
 namespace game::testing_support {
 
-script::RValue& CountCalls(script::VVObjectBase* p_self, script::VVObjectBase*, script::RValue& r_result, int,
-                           script::RValue**) {
-  tsl::Holder self(p_self);
-  self[t_calls] = tsl::Value(self[t_calls]) + 1;
-  script::RValueInitUndefined(&r_result);
-  return r_result;
-}
-
 StationTest::StationTest() {
   m_runner_variables = true;
 }

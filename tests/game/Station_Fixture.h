@@ -2,8 +2,7 @@
 // The fixture of the hub stations' tests: the game started with a bare player standing at
 // (100, 116), able to interact and use the stations, with no skills, an empty inventory of its own
 // and a submarine inventory of four stacks; the store inventories made as needed; a view over the
-// hub's first screen; a method that counts its calls in the variable "calls" of its instance; the
-// flight of a handed-over jellyfish played to its landing.
+// hub's first screen; the flight of a handed-over jellyfish played to its landing.
 //
 // Threads: the test's own.
 
@@ -17,10 +16,6 @@
 #include "tests/game/Game_Fixture.h"
 
 namespace game::testing_support {
-
-// A method body counting its calls on its instance (in t_calls).
-script::RValue& CountCalls(script::VVObjectBase* p_self, script::VVObjectBase*, script::RValue& r_result, int,
-                           script::RValue**);
 
 inline constexpr int32_t kStationSpriteSide = 32;
 

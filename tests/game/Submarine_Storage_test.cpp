@@ -142,7 +142,7 @@ TEST_F(StorageTest, TheMarker_RecordsTheSpotAndMakesTheOnlyCrateOnceTheStorageIs
 TEST_F(StorageTest, HoldingInteract_HandsOverFasterAndFasterDownToEveryFourSteps) {
   MakeCrate();
   SetCrate(t_calls, 0);
-  SetCrate(v_take_jellyfish, tsl::Method(CountCalls, m_crate));
+  SetCrate(v_take_jellyfish, tsl::Method(CountCall, m_crate));
   Hold(false);
   Step(12);  // selectable for longer than the slow delay
   EXPECT_TRUE(bool(Crate(v_is_selected)));
