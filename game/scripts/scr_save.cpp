@@ -15,7 +15,8 @@
 // A Game.json that cannot be read, is empty, or whose text is not a list holding JSON leaves the
 // defaults in place with one logged line and is not written back: only the next save replaces it.
 // Only the members the record of defaults names are read, each checked against its default's
-// type: a damaged member keeps its default with one logged line, and the game starts.
+// type and some against a range: a damaged member keeps its default with one logged line, and
+// the game starts.
 
 #include "game/Game_Names.h"
 #include "runner/script/Script_Exception.h"
@@ -37,60 +38,87 @@ TSL_SCRIPT_IN(game::save, load_global_variables, record) {
 
 constexpr int32_t kFramesPerSecondAway = 60;
 
-// Members whose value indexes one of the game's own tables (an array's values each do): a whole
-// number from 0 below the table's length, or the game fails where it looks the entry up.
-struct IndexMember {
+// Members whose value must lie in a range (an array's values each), with what the logged line
+// says of a file's value outside it: an index of one of the game's own tables, a whole number from
+// 0 below the table's length, or the game fails where it looks the entry up; a slider's fraction
+// (a volume of 3 would play and show at 300%); a window side in whole pixels (a window of 0 pixels
+// stops the window's set-up with an error).
+struct RangedMember {
   const tsl::Variable* name;
-  int32_t entries;
+  double low, high;
+  bool whole;
+  const char* outside;  // {0} and {1}: the range's ends
 };
 constexpr int32_t kTools = 2;  // the bubble gun and the plasma gun
 constexpr int32_t kHammockColours = 3;
-constexpr IndexMember kIndexMembers[] = {
-    {&v_tool_index, kTools}, {&v_hammock_color, kHammockColours}, {&v_hammock_colors, kHammockColours}};
+// The largest texture side a Direct3D 11 renderer makes: the application surface takes the
+// window's size.
+constexpr double kLargestWindowSide = 16384;
+constexpr const char* kNotItsType = "is not of its default's type";
+constexpr const char* kNotAFraction = "is outside {0} to {1}";
+constexpr const char* kNotAWindowSide = "is not a whole number from {0} to {1}";
+constexpr RangedMember kRangedMembers[] = {
+    {&v_tool_index, 0, kTools - 1, true, kNotItsType},
+    {&v_hammock_color, 0, kHammockColours - 1, true, kNotItsType},
+    {&v_hammock_colors, 0, kHammockColours - 1, true, kNotItsType},
+    {&v_volume_general, 0, 1, false, kNotAFraction},
+    {&v_volume_music, 0, 1, false, kNotAFraction},
+    {&v_volume_sounds, 0, 1, false, kNotAFraction},
+    {&v_aim_assist, 0, 1, false, kNotAFraction},
+    {&v_aim_offset, 0, 1, false, kNotAFraction},
+    {&v_screenshake_amount, 0, 1, false, kNotAFraction},
+    {&v_aberration_amount, 0, 1, false, kNotAFraction},
+    {&v_resolution_w, 1, kLargestWindowSide, true, kNotAWindowSide},
+    {&v_resolution_h, 1, kLargestWindowSide, true, kNotAWindowSide},
+};
 
-bool IsIndexBelow(const Value& p_value, int32_t p_entries) {
-  return f_is_numeric(p_value) && p_value == f_floor(p_value) && p_value >= 0 && p_value < p_entries;
+bool IsWithin(const Value& p_value, const RangedMember& p_member) {
+  return f_is_numeric(p_value) && (!p_member.whole || p_value == f_floor(p_value)) &&
+         p_value >= p_member.low && p_value <= p_member.high;
 }
 
-// Whether the value of the member p_name indexes what it must: true for the other members.
-bool IndexesItsTable(const Value& p_name, const Value& p_value) {
-  for (const IndexMember& member : kIndexMembers) {
+// What the logged line says of the member p_name's value outside its range, or undefined when it
+// lies within it (always for the members without a range).
+Value OutsideItsRange(const Value& p_name, const Value& p_value) {
+  for (const RangedMember& member : kRangedMembers) {
     if (p_name.Text() != member.name->Name()) continue;
-    if (!f_is_array(p_value)) return IsIndexBelow(p_value, member.entries);
-    for (int32_t i = 0; i < f_array_length(p_value).Int(); ++i)
-      if (!IsIndexBelow(p_value[i], member.entries)) return false;
+    bool within = bool(f_is_array(p_value)) || IsWithin(p_value, member);
+    for (int32_t i = 0; within && f_is_array(p_value) && i < f_array_length(p_value).Int(); ++i)
+      within = IsWithin(p_value[i], member);
+    if (!within) return f_string(Value(member.outside), member.low, member.high);
   }
-  return true;
+  return undefined;
 }
 
-// Whether a file's value may stand where the default stands: a number or a truth value for
-// either, a text for a text, an array for an array, a struct for a struct; an index of the
-// game's tables within them.
-bool FitsDefault(const Value& p_name, const Value& p_default, const Value& p_value) {
+// Why a file's value may not stand where the default stands, or undefined when it may: a number
+// or a truth value for either, a text for a text, an array for an array, a struct for a struct;
+// a ranged member within its range.
+Value WhyNotDefault(const Value& p_name, const Value& p_default, const Value& p_value) {
   bool fits = false;
   if (f_is_numeric(p_default)) fits = bool(f_is_numeric(p_value));
   if (f_is_string(p_default)) fits = bool(f_is_string(p_value));
   if (f_is_array(p_default)) fits = bool(f_is_array(p_value));
   if (f_is_struct(p_default)) fits = bool(f_is_struct(p_value));
-  return fits && IndexesItsTable(p_name, p_value);
+  if (!fits) return Value(kNotItsType);
+  return OutsideItsRange(p_name, p_value);
 }
 
 // load_known_variables(defaults, loaded, file): the globals the defaults name, each from the
-// file's record when its value there is of the default's type (and indexes what it must), else
-// the default (a member that does not fit is logged once). Names the defaults do not hold are
-// never read, so a file sets no other global. The structs inside are checked by their readers:
-// the inventories by set_inventory_load, the skill levels where they are taken.
+// file's record when its value there is of the default's type (and within its range), else the
+// default (a member that does not fit is logged once, with why). Names the defaults do not hold
+// are never read, so a file sets no other global. The structs inside are checked by their
+// readers: the inventories by set_inventory_load, the skill levels where they are taken.
 TSL_SCRIPT_IN(game::save, load_known_variables, defaults, loaded, file) {
   const Value names = f_struct_get_names(defaults);
   for (int32_t i = 0; i < names.Length(); ++i) {
     const Value name = names[i];
     Value value = f_variable_struct_get(defaults, name);
     const Value stored = f_variable_struct_get(loaded, name);
-    if (FitsDefault(name, value, stored)) {
+    const Value why = WhyNotDefault(name, value, stored);
+    if (why == undefined) {
       value = stored;
     } else if (f_variable_struct_exists(loaded, name)) {
-      f_show_debug_message(
-          f_string("{0}: {1} is not of its default's type; the default stays"_s, file, name));
+      f_show_debug_message(f_string("{0}: {1} {2}; the default stays"_s, file, name, why));
     }
     f_variable_global_set(name, value);
   }

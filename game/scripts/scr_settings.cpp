@@ -4,8 +4,8 @@
 //
 // A Settings.json that is empty or is not JSON of an object leaves the defaults in place with one
 // logged line and is not written back: only the next save replaces it. Only the known settings
-// are read, each checked against its default's type (load_known_variables); a slider's setting
-// must also lie from 0 to 1, a window side be a whole number of pixels from 1 to 16384.
+// are read, each checked against its default's type and range (load_known_variables): a slider's
+// setting must lie from 0 to 1, a window side be a whole number of pixels from 1 to 16384.
 
 #include "game/Game_Names.h"
 #include "runner/script/Script_Exception.h"
@@ -31,47 +31,6 @@ TSL_SCRIPT(save_settings) {
   async_create_package(0, id, buffer, tsl::Method(tsl_Script_anon_40_1_40_tsl_Script_save_settings, nullptr));
 }
 
-namespace game::settings {
-
-// The numeric settings that have a range: a slider's fraction, or a window side in whole pixels.
-struct RangedSetting {
-  const tsl::Variable* name;
-  double low, high;
-  bool whole;
-};
-// The largest texture side a Direct3D 11 renderer makes: the application surface takes the
-// window's size.
-constexpr double kLargestWindowSide = 16384;
-constexpr RangedSetting kRangedSettings[] = {
-    {&v_volume_general, 0, 1, false},
-    {&v_volume_music, 0, 1, false},
-    {&v_volume_sounds, 0, 1, false},
-    {&v_aim_assist, 0, 1, false},
-    {&v_aim_offset, 0, 1, false},
-    {&v_screenshake_amount, 0, 1, false},
-    {&v_aberration_amount, 0, 1, false},
-    {&v_resolution_w, 1, kLargestWindowSide, true},
-    {&v_resolution_h, 1, kLargestWindowSide, true},
-};
-
-// A setting that the file put outside its range is logged and takes its default: a volume of 3
-// would play and show at 300%, a window of 0 pixels stops the window's set-up with an error.
-void KeepSettingsWithinRange() {
-  for (const RangedSetting& setting : kRangedSettings) {
-    const Value value = global[*setting.name];
-    if (value >= setting.low && value <= setting.high && (!setting.whole || value == f_floor(value)))
-      continue;
-    const Value name(setting.name->Name());
-    const Value message =
-        setting.whole ? "Settings.json: {0} is not a whole number from {1} to {2}; the default stays"_s
-                      : "Settings.json: {0} is outside {1} to {2}; the default stays"_s;
-    f_show_debug_message(f_string(message, name, setting.low, setting.high));
-    global[*setting.name] = f_variable_struct_get(global[v_settings_base_struct], name);
-  }
-}
-
-}  // namespace game::settings
-
 // The load's completion, with the package as self: the file's settings over the defaults.
 TSL_SCRIPT(anon_40_1_40_tsl_Script_settings_scr_load) {
   const Value text = f_buffer_read(self[v_buffer], buffer_text);
@@ -85,7 +44,6 @@ TSL_SCRIPT(anon_40_1_40_tsl_Script_settings_scr_load) {
     return;
   }
   load_known_variables(global[v_settings_base_struct], loaded, "Settings.json"_s);
-  game::settings::KeepSettingsWithinRange();
   // The audio groups' gains follow the volumes only on request: the loaded ones are asked for.
   global[v_volume_update] = true;
   get_language_index();
