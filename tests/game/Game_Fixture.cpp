@@ -317,6 +317,21 @@ std::string GameTestOn<Base>::Scalar(const tsl::Value& p_value) {
   return text.substr(1, text.size() - 2);
 }
 
+bool StepFlight(const tsl::Value& p_flying, const std::function<void(tsl::Holder&)>& p_each, int p_steps) {
+  for (int step = 0; step < p_steps; ++step) {
+    world::CInstance* flying = world::FindInstanceById(p_flying.Int());
+    if (flying == nullptr) return true;
+    if (!world::PerformEventSafe(flying, flying, world::EventKind::Step, 0)) return false;
+    if (!bool(f_instance_exists(p_flying))) return true;
+    tsl::Holder self{flying};
+    const tsl::Value direction = self[v_direction], speed = self[v_speed];
+    self[v_x] = tsl::Value(self[v_x]) + f_dcos(direction) * speed;
+    self[v_y] = tsl::Value(self[v_y]) - f_dsin(direction) * speed;
+    if (p_each) p_each(self);
+  }
+  return false;
+}
+
 template class GameTestOn<world::testing_support::WorldTest>;
 template class GameTestOn<world::testing_support::CollisionTest>;
 

@@ -1,12 +1,14 @@
 #pragma once
 // The game's scripts in-process: a world with every built-in of the runner registered and every
 // name of the game's code resolved, as the game data's link leaves them. Tests call the game's
-// script functions directly and read globals and instance variables through the facade.
+// script functions directly and read globals and instance variables through the facade; a flight
+// (a launched jellyfish) is stepped to its end.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -66,6 +68,12 @@ struct OutsideServices {
 OutsideServices*& CurrentServices();
 // The services' routines, registered as built-in functions under the extensions' names.
 void RegisterOutsideServices();
+
+// Steps a flying instance (with the motion the runner applies after each Step: speed along
+// direction) until it has ended, at most p_steps times; p_each sees it after every step it outlives.
+// Whether it ended (false too when a Step failed).
+bool StepFlight(const tsl::Value& p_flying, const std::function<void(tsl::Holder&)>& p_each = {},
+                int p_steps = 400);
 
 // On a world fixture (WorldTest, or one that adds sprites, such as CollisionTest).
 template <class Base>

@@ -79,22 +79,6 @@ class InventorySwapTest : public GameTestOn<world::testing_support::CollisionTes
   Value Swap(const Value& p_from, const Value& p_to) {
     return Run(tsl_Script_inventory_swap, 100, 100, 0, m_receiver->id, 1.1, p_from, p_to);
   }
-  // Steps of the flying jellyfish, each with the motion the runner applies after it, until it ends
-  // (at most 400); p_each sees it after every step it outlives.
-  template <typename Each>
-  static void Fly(const Value& p_flying, Each&& p_each) {
-    world::CInstance* jellyfish = world::FindInstanceById(p_flying.Int());
-    ASSERT_NE(jellyfish, nullptr);
-    for (int32_t step = 0; step < 400 && bool(f_instance_exists(p_flying)); ++step) {
-      ASSERT_TRUE(world::PerformEventSafe(jellyfish, jellyfish, world::EventKind::Step, 0));
-      if (!bool(f_instance_exists(p_flying))) break;
-      tsl::Holder self{jellyfish};
-      const Value dir = self[v_direction], speed = self[v_speed];
-      self[v_x] = Value(self[v_x]) + f_dcos(dir) * speed;
-      self[v_y] = Value(self[v_y]) - f_dsin(dir) * speed;
-      p_each(self);
-    }
-  }
   static int32_t Shakes() { return f_array_length(tsl::global[v_camera_shake_holders]).Int(); }
 
   std::unique_ptr<gal_test::Renderer> m_renderer;
@@ -127,7 +111,7 @@ TEST_F(InventorySwapTest, TheStacksMoveAtLaunchAndTheNumberOnArrival) {
   EXPECT_GT(Value(flying[v_direction]).Real(), 49.0);
   EXPECT_LT(Value(flying[v_direction]).Real(), 131.0);
   bool turned = false;
-  Fly(flying, [&](tsl::Holder& self) { turned = turned || self[v_state] == "store"_s; });
+  ASSERT_TRUE(StepFlight(flying, [&](tsl::Holder& self) { turned = turned || self[v_state] == "store"_s; }));
   EXPECT_TRUE(turned);
   EXPECT_FALSE(bool(f_instance_exists(flying))) << "it arrived and ended";
   EXPECT_EQ(Value(Slot(to)[v_text_quantity]).Real(), 1);
@@ -154,7 +138,7 @@ TEST_F(InventorySwapTest, AnArrivalShakesTheScreenOnlyWhileTheSkillTreeIsNotShow
     const Value flying = Swap(Inventory(c.from, 1), to);
     EXPECT_EQ(Quantity(to), 1) << "each case moves one jellyfish into an empty inventory";
     ASSERT_NE(flying.Real(), -1);
-    Fly(flying, [](tsl::Holder&) {});
+    ASSERT_TRUE(StepFlight(flying));
     EXPECT_FALSE(bool(f_instance_exists(flying)));
     EXPECT_EQ(Shakes(), c.shakes) << "skill tree " << c.skill_tree;
   }
@@ -169,7 +153,7 @@ TEST_F(InventorySwapTest, AMovingReceiverIsFollowedToTheSamePointOfItsBox) {
   tsl::Holder receiver{m_receiver};
   std::vector<double> offsets;
   int32_t homing = 0;
-  Fly(flying, [&](tsl::Holder& self) {
+  ASSERT_TRUE(StepFlight(flying, [&](tsl::Holder& self) {
     // The landing point is set from the first step after the turn.
     if (self[v_state] != "store"_s || Value(self[v_goalx]).IsUndefined()) return;
     offsets.push_back(Value(self[v_goalx]).Real() - Value(receiver[v_bbox_left]).Real());
@@ -177,7 +161,7 @@ TEST_F(InventorySwapTest, AMovingReceiverIsFollowedToTheSamePointOfItsBox) {
       receiver[v_x] = Value(receiver[v_x]) + 60;
       receiver[v_y] = Value(receiver[v_y]) + 30;
     }
-  });
+  }));
   EXPECT_FALSE(bool(f_instance_exists(flying)));
   ASSERT_GE(offsets.size(), 3u);
   for (double offset : offsets) EXPECT_EQ(offset, offsets.front());
@@ -194,14 +178,14 @@ TEST_F(InventorySwapTest, AFlightWhoseReceiverIsGoneEndsAndShowsTheJellyfish) {
     ASSERT_NE(flying.Real(), -1);
     bool gone = false;
     int32_t steps_after = 0;  // that the flight lives through once its receiver is gone
-    Fly(flying, [&](tsl::Holder& self) {
+    ASSERT_TRUE(StepFlight(flying, [&](tsl::Holder& self) {
       if (gone) {
         ++steps_after;
       } else if (!homing || self[v_state] == "store"_s) {
         f_instance_destroy(m_receiver->id);
         gone = true;
       }
-    });
+    }));
     EXPECT_TRUE(gone);
     EXPECT_EQ(steps_after, 0) << "the next step ends the flight";
     EXPECT_FALSE(bool(f_instance_exists(flying)));

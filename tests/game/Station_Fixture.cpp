@@ -102,17 +102,7 @@ void StationTest::Hold(bool p_held) {
 }
 
 bool StationTest::Land(const tsl::Value& p_flying, int p_steps) {
-  for (int step = 0; step < p_steps; ++step) {
-    world::CInstance* flying = world::FindInstanceById(p_flying.Int());
-    if (flying == nullptr) return true;
-    if (!world::PerformEventSafe(flying, flying, world::EventKind::Step, 0)) return false;
-    if (!bool(f_instance_exists(p_flying))) return true;
-    tsl::Holder self{flying};
-    const tsl::Value direction = self[v_direction], speed = self[v_speed];
-    self[v_x] = tsl::Value(self[v_x]) + f_dcos(direction) * speed;
-    self[v_y] = tsl::Value(self[v_y]) - f_dsin(direction) * speed;
-  }
-  return false;
+  return StepFlight(p_flying, {}, p_steps);
 }
 
 tsl::Value StationTest::Flying() {
