@@ -7,13 +7,13 @@
 // hold the defaults until the saved bindings arrive (scr_inputs).
 
 #include "game/Game_Names.h"
+#include "game/objects/input/Input_Tilts.h"
 
 namespace game::input {
 
-// A stick tilt that counts as full, the tilt past which movement counts as horizontal, and the
-// tilt past which a direction moves the menus.
+// A stick tilt that counts as full, and the tilt past which a direction moves the menus (the one
+// past which movement counts as horizontal is in Input_Tilts.h).
 constexpr double kFullTilt = 0.7;
-constexpr double kHorizontalThreshold = 0.2;
 constexpr double kUiThreshold = 0.5;
 // The pinch distance a pinch gesture leaves (the Steam Deck holds 1 between pinches).
 constexpr int32_t kPinchDistance = 150;

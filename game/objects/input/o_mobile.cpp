@@ -10,6 +10,7 @@
 // not while a station's panel is open. Each control fades towards its availability.
 
 #include "game/Game_Names.h"
+#include "game/objects/input/Input_Tilts.h"
 
 namespace game::mobile {
 
@@ -19,8 +20,6 @@ constexpr int32_t kGamepadState = 1;
 // at full strength.
 constexpr double kStickTravel = 40;
 constexpr double kStrengthGain = 1.5;
-// The horizontal share of the stick's strength past which it moves the player sideways.
-constexpr double kHorizontalShare = 0.2;
 // Offsets of the two buttons' centres from the reference corner, in unscaled GUI pixels.
 constexpr double kStatsDx = 24;
 constexpr double kStatsDy = -70;
@@ -168,21 +167,22 @@ TSL_EVENT_IN(game::mobile, o_mobile, Step, 1) {
   // button: the input manager leaves these to the touch controls on mobile platforms.
   const Value held = self[v_stick_follow];
   const bool moving = strength != 0;
-  const bool horizontal = moving && f_abs(strength * f_dcos(direction)) > kHorizontalShare;
+  const bool horizontal = moving && f_abs(strength * f_dcos(direction)) > input::kHorizontalThreshold;
   const Value interact_held = self[v_button_interact_pressing];
   // A pad in use gives the input manager its own movement and interact: the controls, standing
   // aside, hand nothing over then.
-  tsl::With(o_input, [&] {
-    if (!touch_family) return;
-    self[v_move_force] = strength;
-    self[v_dir_move] = direction;
-    self[v_interact] = interact;
-    self[v_stats] = stats;
-    self[v_is_moving] = held;
-    self[v_is_moving_any] = moving;
-    self[v_is_moving_horizontal] = horizontal;
-    self[v_interact_hold] = interact_held;
-  });
+  if (touch_family) {
+    tsl::With(o_input, [&] {
+      self[v_move_force] = strength;
+      self[v_dir_move] = direction;
+      self[v_interact] = interact;
+      self[v_stats] = stats;
+      self[v_is_moving] = held;
+      self[v_is_moving_any] = moving;
+      self[v_is_moving_horizontal] = horizontal;
+      self[v_interact_hold] = interact_held;
+    });
+  }
   self[v_button_interact] = false;
   self[v_button_stats] = false;
 }
