@@ -118,17 +118,9 @@ bool LoadArgument(VMFrame* p_frame, int32_t p_number, RValue* r_result) {
 
 }  // namespace
 
-namespace {
-
-// Member p_id of p_object itself: a fixed slot, else a member of its map; null when it has none.
-const RValue* OwnMember(VVObjectBase* p_object, int32_t p_id) {
-  return uint32_t(p_id) < p_object->SlotCount() ? &p_object->m_slots[p_id] : p_object->FindVariable(p_id);
-}
-
-}  // namespace
-
 VVObjectBase* ObjectMember(VVObjectBase* p_object, int32_t p_id) {
-  const RValue* member = OwnMember(p_object, p_id);
+  const RValue* member =
+      uint32_t(p_id) < p_object->SlotCount() ? &p_object->m_slots[p_id] : p_object->FindVariable(p_id);
   return member && script::IsKind(*member, script::ValueKind::Object) ? member->pObj : nullptr;
 }
 
