@@ -167,7 +167,7 @@ CSequence* ArgumentToSequence(script::RValue* p_args, int32_t p_index) {
   if (script::IsKind(p_args[p_index], script::ValueKind::String))
     return manager.FindSequenceByName(script::ArgumentToString(p_args, p_index));
   return manager.GetSequence(script::ArgumentToRefIndexInRange(
-      p_args, 0, kSequenceRefTag, manager.SequenceCapacity(), nullptr, false, false));
+      p_args, p_index, kSequenceRefTag, manager.SequenceCapacity(), nullptr, false, false));
 }
 
 void RegisterSequenceConstructionBuiltins() {

@@ -70,6 +70,24 @@ TEST_F(SequenceElementsTest, DirectionPlayAndPause) {
   EXPECT_EQ(Real(Call("layer_sequence_is_paused", {Num(id)})), 0);
 }
 
+// The sequence, the fourth argument, may come as its index or as a reference; the layer before
+// it is no sequence.
+TEST_F(SequenceElementsTest, TheSequenceIsReadFromTheFourthArgument) {
+  sequence::CSequence* other = sequence::Sequences().CreateSequence();
+  ASSERT_NE(other->index, m_sequence->index);
+  for (sequence::CSequence* wanted : {m_sequence, other}) {
+    const RValue given[] = {
+        Num(wanted->index),
+        script::testing_support::Ref(script::AssetTag(script::AssetKind::Sequence), wanted->index)};
+    for (const RValue& argument : given) {
+      const double made = Call("layer_sequence_create", {LayerRef(m_layer), Num(1), Num(2), argument}).val;
+      ASSERT_GE(made, 0) << "sequence " << wanted->index;
+      EXPECT_EQ(Call("layer_sequence_get_sequence", {Num(made)}).pObj, wanted)
+          << "sequence " << wanted->index;
+    }
+  }
+}
+
 TEST_F(SequenceElementsTest, MissingElementsAnswerTheirFallbacks) {
   EXPECT_EQ(Real(Call("layer_sequence_get_headdir", {Num(12345)})), 1);
   EXPECT_EQ(Real(Call("layer_sequence_get_x", {Num(12345)})), -1);
