@@ -167,5 +167,51 @@ TEST_F(FileTest, BinaryFiles_ModesPositionsAndEnd) {
             std::string::npos);
 }
 
+// The runner may start in a folder above the game's: a game file written through a binary handle
+// must still land where the next open of the same name looks, and the game's copy stays as it was.
+TEST_F(FileTest, BinaryFiles_AGameFileWrittenIsReadBackFromTheSaveAreaWhereverTheRunnerStarts) {
+  struct Case {
+    const char* what;
+    double mode;
+    bool rewrite;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"write", 1, false, "xy"},
+      {"read and write", 2, false, "abcxy"},
+      {"rewritten after reading", 0, true, "xy"},
+  };
+  // The runner's start: above both the game folder and the save area, the game folder known.
+  struct StartFolder {
+    std::filesystem::path previous = std::filesystem::current_path();
+    explicit StartFolder(const std::string& p_folder) { std::filesystem::current_path(p_folder); }
+    ~StartFolder() {
+      SetSandboxWorkingDirectory(nullptr);
+      std::filesystem::current_path(previous);
+    }
+  } start(m_folder.Root());
+  SetSandboxWorkingDirectory((m_folder.Path("bundle") + "/").c_str());
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(m_folder.Path("save"));
+    std::filesystem::create_directories(m_folder.Path("save"));
+    std::filesystem::create_directories(m_folder.Path("bundle/sub"));
+    Bundle("sub/data.bin", "abc");
+    double handle = Real(Call("file_bin_open", {Str("sub/data.bin"), Num(c.mode)}));
+    ASSERT_GE(handle, 1) << c.what;
+    if (c.rewrite) Call("file_bin_rewrite", {Num(handle)});
+    Call("file_bin_seek", {Num(handle), Num(Real(Call("file_bin_size", {Num(handle)})))});
+    for (int byte : {'x', 'y'}) Call("file_bin_write_byte", {Num(handle), Num(byte)});
+    EXPECT_EQ(Real(Call("file_bin_close", {Num(handle)})), 1) << c.what;
+    EXPECT_EQ(IsSaved("sub/data.bin") ? Saved("sub/data.bin") : "<not in the save area>", c.expected)
+        << c.what;
+    double reader = Real(Call("file_bin_open", {Str("sub/data.bin"), Num(0)}));
+    std::string read;
+    for (int i = 0, size = int(Real(Call("file_bin_size", {Num(reader)}))); i < size; ++i)
+      read += char(Real(Call("file_bin_read_byte", {Num(reader)})));
+    Call("file_bin_close", {Num(reader)});
+    EXPECT_EQ(read, c.expected) << c.what;
+    EXPECT_EQ(m_folder.Read("bundle/sub/data.bin"), "abc") << c.what;
+  }
+}
 }  // namespace
 }  // namespace data
