@@ -218,6 +218,9 @@ IBuffer::IBuffer(int32_t p_size, BufferKind p_kind, int32_t p_alignment)
     : m_alignment(RoundAlignment(p_alignment)), m_kind(p_kind) {
   script::RValueInitReal(&m_scratch_value, 0);
   int32_t size = p_size > 0 ? p_size : 0;
+  // The block must fit the 32-bit count with its alignment: a larger buffer is not made, as when
+  // the memory runs out.
+  if (size > INT32_MAX - kBufferMaxAlignment) return;
   m_allocated_bytes = size + m_alignment;
   m_raw_block = static_cast<unsigned char*>(script::MemAlloc(uint64_t(m_allocated_bytes), true));
   if (!m_raw_block) {

@@ -77,6 +77,26 @@ TEST_F(BufferBuiltinTest, CreationRefusesBadKindsSizesAndAlignments) {
   EXPECT_EQ(Index(Call("buffer_create", {Num(0), Num(kFixed), Num(1)})), 0);
 }
 
+// A size whose block and alignment overflow the 32-bit count makes an empty buffer, as when the
+// memory runs out, never a block of a wrapped-round size.
+TEST_F(BufferBuiltinTest, SizesPastTheLargestBufferMakeAnEmptyOne) {
+  struct Case {
+    double size, kind, alignment;
+  };
+  const Case cases[] = {
+      {2147483647, kFixed, 1},
+      {2147483647 - 512, kGrow, 1024},
+      {2147483647 - 1, kFast, 2},
+  };
+  for (const Case& c : cases) {
+    RValue ref = Call("buffer_create", {Num(c.size), Num(c.kind), Num(c.alignment)});
+    ASSERT_NE(FindBufferByIndex(Index(ref)), nullptr) << c.size;
+    EXPECT_EQ(Call("buffer_get_size", {ref}).val, 0) << c.size;
+    Call("buffer_poke", {ref, Num(0), Num(kTypeU8), Num(7)});  // nothing to poke into
+    EXPECT_EQ(Call("buffer_get_used_size", {ref}).val, 0) << c.size;
+  }
+}
+
 TEST_F(BufferBuiltinTest, DeletedAndBusyBuffers) {
   RValue ref = Holding("ab");
   FindBufferByIndex(Index(ref))->user_count = 1;
