@@ -297,22 +297,21 @@ DS_BUILTIN(FileBinOpen) {
   if (handle < 0) return ReturnReal(r_result, -1);
   BinarySlot& slot = tables.binary[size_t(handle)];
   if (slot.file) (void)BufferedFileClose(std::move(slot.file));
-  const bool from_bundle = !FileExistsInSaveArea(name) && FileExistsInBundle(name);
-  slot.path = Mapped(name, !from_bundle);
+  // The save area's copy, else the game's, else a new file in the save area. Whatever is read, a
+  // written file is saved where the name itself lands in the save area, so the next open finds
+  // it there (remapping a game-folder path would place it by the current directory instead,
+  // which differs from the game folder when the runner starts elsewhere).
+  const std::string saved = Mapped(name, true);
+  const bool in_save_area = !saved.empty() && FileExistsUtf8(saved.c_str());
+  slot.path = !in_save_area && FileExistsInBundle(name) ? Mapped(name, false) : saved;
   const char* open_mode = mode == 0 ? "rb" : (mode == 1 ? "wb" : "rw");
   slot.file = slot.path.empty() ? nullptr : BufferedFileOpen(slot.path.c_str(), open_mode);
   if (!slot.file) {
     platform::ReleaseConsole().OutputError("Error opening binary file %s\n", name);
     return ReturnReal(r_result, -1);
   }
-  // A game file written (at close or after a rewrite) is saved where the name itself lands in the
-  // save area, so the next open finds it there; remapping its game-folder path would place it by
-  // the current directory instead, which differs from the game folder when the runner starts
-  // elsewhere.
-  if (from_bundle) {
-    slot.path = Mapped(name, true);
-    if (!slot.file->write_name.empty()) slot.file->write_name = slot.path;
-  }
+  slot.path = saved;  // where a close or a rewrite writes
+  if (!slot.file->write_name.empty()) slot.file->write_name = saved;
   if (mode != 0) MakeParentFolders(slot.path);
   slot.mode = mode;
   slot.open = true;
