@@ -38,7 +38,7 @@ class CDS_Stack {
   CDS_Stack& operator=(const CDS_Stack&) = delete;
 
   void Push(const RValue& p_value);
-  // The popped slot: the value stays there until the next push; null when empty.
+  // The popped slot, past the new top (the caller moves the value out); null when empty.
   [[nodiscard]] RValue* Pop();
   [[nodiscard]] RValue* Top();
   [[nodiscard]] int32_t GetSize() const { return m_count; }

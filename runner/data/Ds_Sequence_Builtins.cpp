@@ -117,6 +117,19 @@ void ReturnOrUndefined(RValue& r_result, const RValue* p_value) {
     script::RValueSetUndefined(&r_result);
 }
 
+// Moves a taken value into the result, leaving the real 0 in its slot: the result holds the one
+// reference the container held. A popped or dequeued slot lies outside the live range that the
+// proxy marks, so a reference left there would dangle once the value is collected.
+void MoveOutOrUndefined(RValue& r_result, RValue* p_slot) {
+  if (!p_slot) {
+    script::RValueSetUndefined(&r_result);
+    return;
+  }
+  script::RValueFree(&r_result);
+  r_result = *p_slot;
+  script::RValueInitReal(p_slot, 0);
+}
+
 DS_BUILTIN(ds_stack_push) {
   CDS_Stack* stack = ArgumentToStack(p_args, 0);
   if (!stack) return;
@@ -124,7 +137,7 @@ DS_BUILTIN(ds_stack_push) {
 }
 
 DS_BUILTIN(ds_stack_pop) {
-  if (CDS_Stack* stack = ArgumentToStack(p_args, 0)) ReturnOrUndefined(r_result, stack->Pop());
+  if (CDS_Stack* stack = ArgumentToStack(p_args, 0)) MoveOutOrUndefined(r_result, stack->Pop());
 }
 
 DS_BUILTIN(ds_stack_top) {
@@ -138,17 +151,7 @@ DS_BUILTIN(ds_queue_enqueue) {
 }
 
 DS_BUILTIN(ds_queue_dequeue) {
-  CDS_Queue* queue = ArgumentToQueue(p_args, 0);
-  if (!queue) return;
-  RValue* slot = queue->Dequeue();
-  if (!slot) {
-    script::RValueSetUndefined(&r_result);
-    return;
-  }
-  // The value moves: the result takes the one reference the queue held.
-  script::RValueFree(&r_result);
-  r_result = *slot;
-  script::RValueInitReal(slot, 0);
+  if (CDS_Queue* queue = ArgumentToQueue(p_args, 0)) MoveOutOrUndefined(r_result, queue->Dequeue());
 }
 
 DS_BUILTIN(ds_queue_head) {

@@ -88,5 +88,46 @@ TEST_F(DsTest, Sequences_CopyAndClear) {
   EXPECT_EQ(Text(Call("ds_stack_pop", {target})), "x");
 }
 
+// A popped array or struct is the script's alone: once the script drops it and it is collected,
+// no later push, copy or clear of the stack may touch it again.
+TEST_F(DsTest, Stack_PoppedCollectedValuesAreNotTouchedAgain) {
+  enum class Then { Copy, Push, Clear };
+  for (Then then : {Then::Copy, Then::Push, Then::Clear}) {
+    RValue stack = Call("ds_stack_create");
+    RValue other = Call("ds_stack_create");
+    RValue array;
+    script::RValueInitNewArray(&array, 0);
+    RValue number = Num(7);
+    script::ArraySetElement(&array, &number, nullptr, 0);
+    RValue structure;
+    script::CreateStructValue(&structure);
+    Call("ds_stack_push", {stack, array, structure});
+    for (int i = 0; i < 2; ++i) {
+      auto& popped = const_cast<RValue&>(Call("ds_stack_pop", {stack}));
+      script::RValueFree(&popped);  // the script drops what it popped
+      script::RValueInitUndefined(&popped);
+    }
+    script::RValueFree(&array);
+    script::GCCollectAll();
+    switch (then) {
+      case Then::Copy:
+        Call("ds_stack_copy", {other, stack});
+        Call("ds_stack_push", {other, Num(1), Num(2)});
+        EXPECT_EQ(Real(Call("ds_stack_size", {other})), 2);
+        break;
+      case Then::Push:
+        Call("ds_stack_push", {stack, Num(1), Num(2)});
+        EXPECT_EQ(Real(Call("ds_stack_top", {stack})), 2);
+        break;
+      case Then::Clear:
+        Call("ds_stack_clear", {stack});
+        break;
+    }
+    EXPECT_EQ(Real(Call("ds_stack_empty", {stack})), then == Then::Push ? 0 : 1);
+    Call("ds_stack_destroy", {stack});
+    Call("ds_stack_destroy", {other});
+  }
+}
+
 }  // namespace
 }  // namespace data
