@@ -124,7 +124,8 @@ class CDS_List {
   bool m_busy = false;  // being cleared: nested destruction leaves it alone
 
  private:
-  void Reserve(int32_t p_capacity);
+  // False when the storage could not grow (the failure is reported); the list is unchanged.
+  bool Reserve(int64_t p_capacity);
 
   int32_t m_count = 0;
   int32_t m_capacity = 0;

@@ -32,16 +32,26 @@ CDS_List::~CDS_List() {
   m_proxy.Release();
 }
 
-void CDS_List::Reserve(int32_t p_capacity) {
-  if (p_capacity <= m_capacity) return;
-  auto* grown = static_cast<RValue*>(script::MemRealloc(m_elements, uint64_t(p_capacity) * sizeof(RValue)));
+bool CDS_List::Reserve(int64_t p_capacity) {
+  if (p_capacity <= m_capacity) return true;
+  const uint64_t bytes = uint64_t(p_capacity) * sizeof(RValue);
+  // A count past the 32-bit range cannot be held: the allocator's failure, reported as such.
+  if (p_capacity > INT32_MAX) {
+    script::ReportExhaustion(bytes);
+    return false;
+  }
+  auto* grown = static_cast<RValue*>(script::MemRealloc(m_elements, bytes));
+  if (!grown) return false;  // reported by the allocator; the list stays as it was
   std::memset(static_cast<void*>(grown + m_capacity), 0, size_t(p_capacity - m_capacity) * sizeof(RValue));
   m_elements = grown;
-  m_capacity = p_capacity;
+  m_capacity = int32_t(p_capacity);
+  return true;
 }
 
 void CDS_List::Add(const RValue& p_value) {
-  if (m_count == m_capacity) Reserve(m_capacity + (m_capacity < 128 ? 16 : std::max(m_capacity / 8, 16)));
+  if (m_count == m_capacity &&
+      !Reserve(int64_t(m_capacity) + (m_capacity < 128 ? 16 : std::max(m_capacity / 8, 16))))
+    return;
   NoteValue(p_value);
   StoreScope scope(m_proxy, p_value);
   RValueCopyConstruct(&m_elements[m_count], &p_value);
@@ -50,7 +60,7 @@ void CDS_List::Add(const RValue& p_value) {
 
 void CDS_List::Insert(int32_t p_index, const RValue& p_value) {
   if (p_index < 0 || p_index > m_count) return;
-  if (m_count == m_capacity) Reserve(m_count + 16);
+  if (m_count == m_capacity && !Reserve(int64_t(m_count) + 16)) return;
   std::memmove(static_cast<void*>(&m_elements[p_index + 1]), &m_elements[p_index],
                size_t(m_count - p_index) * sizeof(RValue));
   script::RValueInitUnset(&m_elements[p_index]);
@@ -66,10 +76,10 @@ void CDS_List::Set(int32_t p_index, const RValue& p_value, RValue* out_previous)
     return;
   }
   if (p_index >= m_count) {
-    if (p_index + 1 >= m_capacity) Reserve(p_index + 1 + 16);
+    if (int64_t(p_index) + 1 >= m_capacity && !Reserve(int64_t(p_index) + 1 + 16)) return;
     m_count = p_index + 1;
   } else if (m_count >= m_capacity) {
-    Reserve(m_count + 16);
+    (void)Reserve(int64_t(m_count) + 16);  // room to spare only: the slot exists already
   }
   RValue* slot = &m_elements[p_index];
   if (out_previous) script::RValueAssign(out_previous, slot);

@@ -37,6 +37,22 @@ TEST_F(DsTest, List_SetGrowsWithZerosAndInsertStopsPastTheEnd) {
   EXPECT_EQ(Real(Call("ds_list_empty", {list})), 0);
 }
 
+// A position whose list could not be held (its count would pass the 32-bit range) is a failed
+// allocation: reported, and the list stays as it was.
+TEST_F(DsTest, List_SetBeyondTheCountRangeChangesNothing) {
+  const double positions[] = {2147483647.0, 2147483647.0 - 16, 2147483647.0 - 17};
+  for (const char* name : {"ds_list_set", "ds_list_set_post", "ds_list_set_pre"})
+    for (double position : positions) {
+      RValue list = Call("ds_list_create");
+      Call("ds_list_add", {list, Str("kept")});
+      const std::string error = LastError([&] { Call(name, {list, Num(position), Num(1)}); });
+      EXPECT_NE(error.find("Memory allocation failed"), std::string::npos) << name << " " << position;
+      EXPECT_EQ(Real(Call("ds_list_size", {list})), 1) << name << " " << position;
+      EXPECT_EQ(Text(Call("ds_list_find_value", {list, Num(0)})), "kept");
+      Call("ds_list_destroy", {list});
+    }
+}
+
 TEST_F(DsTest, List_MarksAreSetReadAndDroppedFromCopies) {
   RValue list = Call("ds_list_create");
   Call("ds_list_add", {list, Num(4), Str("s"), Num(2)});
