@@ -169,7 +169,6 @@ void DispatchAsyncEvents(AsyncEventRunner p_run_event) {
   platform::MutexLock lock(HttpMutex());
   HTTP_REQ_CONTEXT* record = List().head;
   while (record) {
-    HTTP_REQ_CONTEXT* following = record->next;
     if (record->active) {
       if (!record->pending_headers.empty()) {
         record->ParseResponseHeaders(record->pending_headers.c_str());
@@ -185,10 +184,12 @@ void DispatchAsyncEvents(AsyncEventRunner p_run_event) {
       } else if (record->state == int32_t(RequestState::Complete)) {
         Unlink(record);
         FinishRecord(record, p_run_event);
-        following = List().head;  // the walk starts again from the head
+        record = List().head;  // the walk starts again from the head
+        continue;
       }
     }
-    record = following;
+    // Read after the callbacks and the interim event: what they appended joins this walk.
+    record = record->next;
   }
 }
 

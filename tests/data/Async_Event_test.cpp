@@ -129,6 +129,23 @@ TEST_F(AsyncTest, AnEventPostedDuringAnEventRunsInTheSameWalkAndIdsAreConsecutiv
   EXPECT_EQ(Seen()[2].subtype, 70);
 }
 
+int32_t NoEvent(HTTP_REQ_CONTEXT*, void*, int32_t*) {
+  return 0;
+}
+
+// The interim event of a request still receiving is an event too: what it posts joins the walk.
+TEST_F(AsyncTest, AnEventPostedDuringAnInterimEventRunsInTheSameWalk) {
+  auto* receiving = new HTTP_REQ_CONTEXT("http://127.0.0.1/", 0, NoEvent, nullptr, nullptr, true);
+  receiving->state = int32_t(RequestState::Receiving);
+  DispatchAsyncEvents(PostAnotherOnce);
+  // The posted event's completion starts the walk again, so the request's interim event runs twice.
+  ASSERT_EQ(Seen().size(), 3u);
+  EXPECT_EQ(Seen()[0].subtype, kAsyncSubtypeHttp);
+  EXPECT_EQ(Seen()[0].values["url"], "http://127.0.0.1/");
+  EXPECT_EQ(Seen()[1].subtype, 70);
+  EXPECT_EQ(Seen()[2].subtype, kAsyncSubtypeHttp);
+}
+
 // Events still waiting when the data owner goes are discarded with it (their records and maps
 // freed), and the next owner starts with no event and its request ids from 0.
 TEST(AsyncEventOwner, EventsLeftGoWithTheirOwner) {
