@@ -21,13 +21,24 @@ namespace {
 
 // --- ds_exists and ds_set_precision ------------------------------------------------------------
 
+// A number, or a text that reads as one, as an index; -1 for anything else, without an error:
+// ds_exists only answers.
+int32_t QuietIndex(const RValue& p_value) {
+  if (script::IsNumberKind(p_value)) return script::RValueToInt32(p_value);
+  int32_t index = -1;
+  if (script::IsKind(p_value, script::ValueKind::String) && p_value.pString &&
+      script::ParseInt32FromString(p_value.pString->m_text, &index))
+    return index;
+  return -1;
+}
+
 template <typename T>
 bool LiveIn(const DsTable<T>& p_table, const RValue& p_handle, uint32_t p_tag) {
   if (script::IsKind(p_handle, script::ValueKind::Ref)) {
     uint32_t tag = uint32_t(uint64_t(p_handle.v64) >> 32);
     return tag == p_tag && p_table.At(int32_t(uint32_t(p_handle.v64))) != nullptr;
   }
-  return p_table.At(script::RValueToInt32(p_handle)) != nullptr;
+  return p_table.At(QuietIndex(p_handle)) != nullptr;
 }
 
 DS_BUILTIN(ds_exists) {
@@ -36,7 +47,7 @@ DS_BUILTIN(ds_exists) {
   platform::MutexLock lock(DsMutex());
   DsState& ds = Ds();
   bool live = false;
-  switch (DsKind(script::RValueToInt32(p_args[1]))) {
+  switch (DsKind(QuietIndex(p_args[1]))) {
     case DsKind::Map:
       live = LiveIn(ds.maps, p_args[0], kTagDsMap);
       break;

@@ -44,6 +44,30 @@ TEST_F(DsTest, Exists_AnswersByKindAndLiveSlot) {
   EXPECT_EQ(Call("ds_exists", {Num(0), Num(2)}).val, 0);
 }
 
+// ds_exists only answers: a handle or kind that is no number is no container, never an error.
+TEST_F(DsTest, Exists_RaisesNothingForValuesThatAreNoHandles) {
+  (void)Call("ds_list_create");
+  RValue structure;
+  script::CreateStructValue(&structure);
+  struct Case {
+    RValue handle;
+    RValue kind;
+    bool exists;
+  } cases[] = {
+      {Numbers({0}), Num(2), false}, {structure, Num(2), false},   {Str("abc"), Num(2), false},
+      {Str("0"), Num(2), true},      {Num(0), Str("list"), false}, {Num(0), Numbers({2}), false},
+  };
+  for (const Case& c : cases) {
+    bool exists = true;
+    EXPECT_EQ(LastError([&] {
+                exists = Call("ds_exists", {c.handle, c.kind}).val != 0;
+              }),
+              "")
+        << script::KindName(c.handle) << " " << script::KindName(c.kind);
+    EXPECT_EQ(exists, c.exists) << script::KindName(c.handle) << " " << script::KindName(c.kind);
+  }
+}
+
 TEST_F(DsTest, Handles_BadOnesRaiseTheirTexts) {
   RValue list = Call("ds_list_create");
   Call("ds_list_destroy", {list});
