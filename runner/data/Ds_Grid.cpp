@@ -67,6 +67,7 @@ void CDS_Grid::Free() {
 }
 
 void CDS_Grid::StoreCell(int32_t p_x, int32_t p_y, const RValue& p_value) {
+  if (!Contains(p_x, p_y)) return;
   RValue* cell = &m_cells[Index(p_x, p_y)];
   NoteValue(p_value);
   StoreScope scope(m_proxy, p_value);
@@ -100,6 +101,13 @@ void CDS_Grid::Resize(int32_t p_width, int32_t p_height) {
   m_width = 0;
   m_height = 0;
   SetSize(p_width, p_height);
+  if (p_width >= 1 && p_height >= 1 && !m_cells) {
+    // The memory manager refused the new size (and reported it): the grid stays as it was.
+    m_cells = old_cells;
+    m_width = old_width;
+    m_height = old_height;
+    return;
+  }
   if (old_cells && m_cells) {
     int32_t width = std::min(old_width, m_width);
     int32_t height = std::min(old_height, m_height);

@@ -37,14 +37,15 @@ class CDS_Grid {
   void Clear(const RValue& p_value);
   void Assign(const CDS_Grid& p_source);
 
+  // Inside the size and backed by storage (a size the memory manager refused has no cells).
   [[nodiscard]] bool Contains(int32_t p_x, int32_t p_y) const {
-    return p_x >= 0 && p_y >= 0 && p_x < m_width && p_y < m_height;
+    return m_cells && p_x >= 0 && p_y >= 0 && p_x < m_width && p_y < m_height;
   }
   // The cell, or null outside the grid.
   [[nodiscard]] RValue* Cell(int32_t p_x, int32_t p_y) {
     return Contains(p_x, p_y) ? &m_cells[Index(p_x, p_y)] : nullptr;
   }
-  // Stores a copy of p_value into a cell inside the grid.
+  // Stores a copy of p_value into a cell inside the grid (nothing outside it).
   void StoreCell(int32_t p_x, int32_t p_y, const RValue& p_value);
 
   // Out of bounds: the release console's writing message, nothing changes.

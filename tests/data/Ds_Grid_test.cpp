@@ -2,6 +2,7 @@
 #include "runner/data/Ds_Grid.h"
 
 #include "tests/data/Ds_Fixture.h"
+#include "tests/support/Allocation_Limit.h"
 
 namespace data {
 namespace {
@@ -44,6 +45,32 @@ TEST_F(GridTest, Cells_OutOfBoundsPrintAndChangeNothing) {
   EXPECT_EQ(Real(Call("ds_grid_set_post", {grid, Num(1), Num(1), Num(7)})), 11);
   EXPECT_EQ(Real(Call("ds_grid_set_pre", {grid, Num(1), Num(1), Num(8)})), 8);
   EXPECT_EQ(At(grid, 1, 1), 8);
+}
+
+// Storage the memory manager refuses is reported; the grid then reads and writes no cell it
+// does not have, and a refused resize keeps the cells it had.
+TEST_F(GridTest, RefusedStorageIsNeverReadOrWritten) {
+  RValue kept = Counting(2, 2);
+  const RValue* made = nullptr;
+  {
+    ::testing_support::AllocationLimit limit(1 << 20);
+    EXPECT_NE(LastError([&] {
+                made = &Call("ds_grid_create", {Num(1000), Num(1000)});
+              }).find("Memory allocation failed"),
+              std::string::npos);
+    EXPECT_NE(LastError([&] {
+                Call("ds_grid_resize", {kept, Num(1000), Num(1000)});
+              }).find("Memory allocation failed"),
+              std::string::npos);
+  }
+  RValue empty = *made;
+  host::testing_support::LogCapture log;
+  EXPECT_TRUE(script::IsUndefined(Call("ds_grid_get", {empty, Num(0), Num(0)})));
+  Call("ds_grid_set", {empty, Num(0), Num(0), Num(1)});
+  Call("ds_grid_set_post", {empty, Num(1), Num(1), Num(1)});
+  EXPECT_EQ(log.CountOf("index out of bounds"), 3u) << log.Captured();
+  EXPECT_EQ(Real(Call("ds_grid_width", {kept})), 2);
+  EXPECT_EQ(At(kept, 1, 1), 11);
 }
 
 TEST_F(GridTest, CellOps_FollowTheKinds) {
