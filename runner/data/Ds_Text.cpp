@@ -50,6 +50,7 @@ void CMemoryStream::FromHex(const char* p_text) {
   if (m_owns) script::MemFree(m_data);
   m_owns = true;
   m_data = pairs ? static_cast<uint8_t*>(script::MemAlloc(uint64_t(pairs), false)) : nullptr;
+  if (!m_data) pairs = 0;  // refused storage (reported): the stream reads as empty
   for (int64_t i = 0; i < pairs; ++i)
     m_data[i] = uint8_t(HexDigit(p_text[2 * i]) << 4 | HexDigit(p_text[2 * i + 1]));
   m_capacity = pairs;
@@ -58,9 +59,10 @@ void CMemoryStream::FromHex(const char* p_text) {
 }
 
 char* CMemoryStream::ToHex() const {
-  if (m_position <= 0) return nullptr;
+  if (m_position <= 0 || m_failed) return nullptr;
   static constexpr char kDigits[] = "0123456789ABCDEF";
   auto* text = static_cast<char*>(script::MemAlloc(uint64_t(m_position) * 2 + 1, false));
+  if (!text) return nullptr;  // reported by the memory manager
   for (int64_t i = 0; i < m_position; ++i) {
     text[2 * i] = kDigits[m_data[i] >> 4];
     text[2 * i + 1] = kDigits[m_data[i] & 0xF];
@@ -69,20 +71,25 @@ char* CMemoryStream::ToHex() const {
   return text;
 }
 
-void CMemoryStream::MakeRoom(int64_t p_bytes) {
-  if (m_capacity - m_position >= p_bytes) return;
+bool CMemoryStream::MakeRoom(int64_t p_bytes) {
+  if (m_capacity - m_position >= p_bytes) return true;
   int64_t grown = std::max(2 * m_capacity, m_position + p_bytes);
   auto* data = static_cast<uint8_t*>(script::MemRealloc(m_owns ? m_data : nullptr, uint64_t(grown)));
+  if (!data) {
+    // Reported by the memory manager; the old data stay, and what follows is not written.
+    m_failed = true;
+    return false;
+  }
   if (!m_owns && m_data) std::memcpy(data, m_data, size_t(m_capacity));
   std::memset(data + m_capacity, 0, size_t(grown - m_capacity));
   m_data = data;
   m_owns = true;
   m_capacity = grown;
+  return true;
 }
 
 int64_t CMemoryStream::WriteBytes(const void* p_bytes, int64_t p_count) {
-  if (p_count <= 0 || !p_bytes) return 0;
-  MakeRoom(p_count);
+  if (p_count <= 0 || !p_bytes || m_failed || !MakeRoom(p_count)) return 0;
   std::memcpy(m_data + m_position, p_bytes, size_t(p_count));
   m_position += p_count;
   return p_count;

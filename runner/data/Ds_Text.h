@@ -40,7 +40,8 @@ class CMemoryStream {
 
   // The data become the bytes the text's leading hex digit pairs spell; position 0.
   void FromHex(const char* p_text);
-  // A new tracked text of the bytes written so far, or null when none were.
+  // A new tracked text of the bytes written so far, or null when none were, a write was refused
+  // storage, or the text's own storage is refused.
   [[nodiscard]] char* ToHex() const;
 
   void WriteInt32(int32_t p_value);
@@ -64,11 +65,13 @@ class CMemoryStream {
   void SetPosition(int64_t p_position) { m_position = p_position; }
 
  private:
-  void MakeRoom(int64_t p_bytes);
+  // False when the memory manager refuses the growth (the stream is then failed).
+  bool MakeRoom(int64_t p_bytes);
   bool Take(void* p_out, int64_t p_bytes);
 
   bool m_owns = true;
   bool m_overrun = false;
+  bool m_failed = false;  // a write found no storage: the record is incomplete
   int64_t m_capacity = 0;
   int64_t m_position = 0;
   uint8_t* m_data = nullptr;

@@ -72,7 +72,8 @@ CMemoryStream* ZDecompressStream(CMemoryStream* p_input) {
     status = inflate(&zs, Z_NO_FLUSH);
     if (status == Z_NEED_DICT || status == Z_DATA_ERROR || status == Z_MEM_ERROR || status == Z_STREAM_ERROR)
       return nullptr;
-    output->WriteBytes(chunk, kChunk - int64_t(zs.avail_out));
+    const int64_t produced = kChunk - int64_t(zs.avail_out);
+    if (output->WriteBytes(chunk, produced) != produced) return nullptr;  // no room: a memory error
   }
   platform::DebugConsole().Output("Done ZDecompressStream\n");
   output->SetPosition(0);

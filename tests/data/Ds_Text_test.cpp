@@ -10,6 +10,7 @@
 
 #include "runner/script/Script.h"
 #include "tests/data/Ds_Fixture.h"
+#include "tests/support/Allocation_Limit.h"
 
 namespace data {
 namespace {
@@ -255,6 +256,43 @@ TEST_F(TextTest, Read_RefusesMalformedTextsAndKeepsTheContainer) {
                                   "FFFF0000"
                                   "FFFF0000")});
   EXPECT_EQ(Real(Call("ds_grid_width", {grid})), 1);
+}
+
+// A record or hex text the memory manager refuses is reported and gives the empty text: the
+// writer never writes through storage it did not get, nor hands back part of a record.
+TEST_F(TextTest, Write_RefusedStorageGivesTheEmptyText) {
+  struct Case {
+    size_t text_bytes;  // one string of this size in a list
+    uint64_t limit;     // the largest block allowed while writing
+  } cases[] = {
+      {600 * 1024, 1 << 20},   // the record fits, its hex text (twice as long) does not
+      {1100 * 1024, 1 << 20},  // the record itself does not fit
+  };
+  for (const Case& c : cases) {
+    RValue list = List({Str(std::string(c.text_bytes, 'a').c_str())});
+    const RValue* text = nullptr;
+    {
+      ::testing_support::AllocationLimit limit(c.limit);
+      EXPECT_NE(LastError([&] { text = &Call("ds_list_write", {list}); }).find("Memory allocation failed"),
+                std::string::npos)
+          << c.text_bytes;
+    }
+    EXPECT_EQ(Text(*text), "") << c.text_bytes;
+    Call("ds_list_destroy", {list});
+  }
+  // Reading: the decoded bytes of a text are refused their storage; the list keeps what it held.
+  RValue big = List({Str(std::string(1100 * 1024, 'a').c_str())});
+  RValue written = Call("ds_list_write", {big});
+  RValue list = List({Num(5)});
+  {
+    ::testing_support::AllocationLimit limit(1 << 20);
+    EXPECT_NE(LastError([&] {
+                Call("ds_list_read", {list, written});
+              }).find("Memory allocation failed"),
+              std::string::npos);
+  }
+  EXPECT_EQ(Real(Call("ds_list_size", {list})), 1);
+  EXPECT_EQ(Real(Call("ds_list_find_value", {list, Num(0)})), 5);
 }
 
 TEST_F(TextTest, ZDecompress_InflatesAndRefusesBrokenBlocks) {
