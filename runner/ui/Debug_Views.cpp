@@ -266,7 +266,10 @@ struct DBGTextInput final : OneVariable {
     RValue written;
     script::RValueInitUndefined(&written);
     if (value_type == 2) {
-      script::RValueSetInt64(&written, std::strtoll(buffer, nullptr, 10));
+      // As the runtime reads an integer from text (its prefixed forms too), a failure giving 0.
+      int64_t number = 0;
+      (void)script::ParseInt64FromString(buffer, &number);
+      script::RValueSetInt64(&written, number);
     } else if (value_type == 3) {
       double number = 0;
       (void)script::ParseRealFromString(buffer, &number);

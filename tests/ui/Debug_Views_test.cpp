@@ -1,6 +1,6 @@
 // The dbg_* built-ins: views and sections as pointer values, the controls they add over each kind
 // of debug reference, copy and paste of a section's values, drop-down specifiers, the refusals,
-// the callback queue, and a view drawn in an overlay frame.
+// the callback queue, a text input clicked and typed into, and a view drawn in an overlay frame.
 #include "runner/ui/Debug_Views.h"
 
 #include <cfloat>
@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "runner/input/Input.h"
 #include "runner/script/Script_Host.h"
 #include "runner/ui/Debug_Refs.h"
 #include "runner/ui/Overlay_Host.h"
@@ -187,6 +188,78 @@ TEST_F(DebugViewTest, AButtonsCallbackRunsInTheStepWithTheGlobalStructAndZero) {
   EXPECT_EQ(g_callback_self, script::GCGlobalStruct());
   DebugOverlayRunCallbacks();
   EXPECT_EQ(g_callback_calls, 1) << "the queue is drained";
+}
+
+// Draws p_control in a window of the test's own at half scale, under the menu bar, for a few
+// overlay frames: the pointer moves over the control's field and clicks it, then p_typed is
+// typed. Returns whether the field was being edited in the frame that took the typing.
+bool TypeInto(DBGControl& r_control, const char* p_typed) {
+  DebugOverlaySetMasks(kOverlayShown, 0);  // the frames draw; the DebugView window stays closed
+  DebugOverlaySwitches().scale = 0.5f;
+  ImVec2 field;
+  bool edited = false;
+  const auto frame = [&](int p_frame) {
+    DebugOverlayBeginFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 20), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(128, 44), ImGuiCond_Always);
+    ImGui::Begin("typing");
+    ImGui::Columns(2);
+    r_control.Draw();
+    const ImVec2 low = ImGui::GetItemRectMin(), high = ImGui::GetItemRectMax();
+    field = ImVec2((low.x + high.x) / 2, (low.y + high.y) / 2);
+    if (p_frame == 4) edited = ImGui::IsItemActive();
+    ImGui::Columns(1);
+    ImGui::End();
+    DebugOverlayEndFrame();
+  };
+  for (int k = 0; k < 6; ++k) {
+    const int32_t x = int32_t(field.x * 0.5f), y = int32_t(field.y * 0.5f);
+    if (k == 1) input::MouseMoveMessage(x, y);
+    if (k == 2) input::MouseButtonDownMessage(1, x, y);
+    if (k == 3) input::MouseButtonUpMessage(1, x, y);
+    if (k == 4)
+      for (const char* c = p_typed; *c != '\0'; ++c) DebugOverlayAddInputCharacter(uint8_t(*c));
+    input::InputUpdate();
+    frame(k);
+  }
+  input::MouseMoveMessage(0, 0);
+  input::InputUpdate();
+  return edited;
+}
+
+// What a typed text writes by the input's type: integers as the runtime reads them (prefixed
+// forms included), reals, and text as it stands.
+TEST_F(DebugViewTest, ATextInputWritesWhatIsTypedByItsType) {
+  std::optional<sprite_test::DrawFixture> draw;
+  draw.emplace();
+  ASSERT_TRUE(draw->r.Ready());
+  struct Case {
+    const char* type;
+    const char* typed;
+    script::ValueKind kind;
+    double value;  // for numbers
+  };
+  const Case cases[] = {
+      {"i", "0x1F", script::ValueKind::Int64, 31}, {"d", "0b101", script::ValueKind::Int64, 5},
+      {"i", "-12", script::ValueKind::Int64, -12}, {"f", "2.5", script::ValueKind::Real, 2.5},
+      {"r", "0x10", script::ValueKind::Real, 16},  {"s", "kelp", script::ValueKind::String, 0},
+  };
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    const std::string name = "typed" + std::to_string(k);
+    m_holder.pObj->SetMemberString(name.c_str(), "");
+    Call("dbg_text_input", {Ref({m_holder, Str(name.c_str())}), Str("typed"), Str(c.type)});
+    EXPECT_TRUE(TypeInto(*Section().controls.back(), c.typed)) << c.typed;
+    const RValue& written = *m_holder.pObj->FindVariableByName(name.c_str());
+    ASSERT_TRUE(script::IsKind(written, c.kind))
+        << c.type << " " << c.typed << ": " << script::KindName(written);
+    if (c.kind == script::ValueKind::String)
+      EXPECT_STREQ(script::StringText(written), c.typed);
+    else
+      EXPECT_EQ(script::RValueToReal(written), c.value) << c.type << " " << c.typed;
+  }
+  m_ui.reset();  // the font texture goes while the renderer is there
+  draw.reset();
 }
 
 TEST_F(DebugViewTest, AViewOfEveryControlDrawsInAnOverlayFrame) {
