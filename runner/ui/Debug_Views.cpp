@@ -250,16 +250,20 @@ struct DBGTextInput final : OneVariable {
       : OneVariable(false, p_label, p_ref), value_type(p_type) {}
   void Draw() override {
     LabelColumn(label);
+    bool readable = false;
     {
       const RefValue value(ref);
-      const std::string shown = !value.Read() || script::IsKind(value.Value(), script::ValueKind::Unset)
+      readable = value.Read();
+      const std::string shown = !readable || script::IsKind(value.Value(), script::ValueKind::Unset)
                                     ? "unset"
                                     : TextOf(value.Value());
       std::snprintf(buffer, sizeof buffer, "%s", shown.c_str());  // longer texts are cut to the field
     }
     char id[32];
     std::snprintf(id, sizeof id, "##%p", static_cast<void*>(this));
+    ImGui::BeginDisabled(!readable);
     if (ImGui::InputText(id, buffer, sizeof buffer - 1)) Write();
+    ImGui::EndDisabled();
     ImGui::NextColumn();
   }
   void Write() {

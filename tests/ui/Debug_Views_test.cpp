@@ -262,6 +262,21 @@ TEST_F(DebugViewTest, ATextInputWritesWhatIsTypedByItsType) {
   draw.reset();
 }
 
+// A field whose variable cannot be read is drawn disabled: a click does not open it for typing.
+TEST_F(DebugViewTest, ATextInputOverAnUnreadableVariableTakesNoTyping) {
+  std::optional<sprite_test::DrawFixture> draw;
+  draw.emplace();
+  ASSERT_TRUE(draw->r.Ready());
+  const RValue hp = Ref({m_holder, Str("hp")});
+  const RValue element_of_a_number = Ref({hp, Num(1)});
+  Call("dbg_text_input", {element_of_a_number, Str("unreadable")});
+  EXPECT_FALSE(TypeInto(*Section().controls.back(), "7"));
+  Call("dbg_text_input", {hp, Str("readable")});
+  EXPECT_TRUE(TypeInto(*Section().controls.back(), "7")) << "a readable one takes it";
+  m_ui.reset();
+  draw.reset();
+}
+
 TEST_F(DebugViewTest, AViewOfEveryControlDrawsInAnOverlayFrame) {
   std::optional<sprite_test::DrawFixture> draw;
   draw.emplace();
