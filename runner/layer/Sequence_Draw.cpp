@@ -107,7 +107,7 @@ KeyframeBase* ActiveKeyframe(CSequenceBaseTrack* p_track, const TrackWalk& p_wal
 template <class Key>
 const Key* ActiveKey(CSequenceBaseTrack* p_track, const TrackWalk& p_walk) {
   const KeyframeBase* keyframe = ActiveKeyframe(p_track, p_walk, nullptr, nullptr);
-  return keyframe != nullptr ? static_cast<const Key*>(keyframe->FirstKey()) : nullptr;
+  return keyframe != nullptr ? keyframe->FirstKeyAs<Key>() : nullptr;
 }
 
 // True while the element's sequence instance is the one the drawing began with.
@@ -189,8 +189,7 @@ void DrawSpriteTrack(const ElementDraw& p_draw, const TrackWalk& p_walk, CSequen
   IKeyframeStore* store = nullptr;
   int32_t index = -1;
   const KeyframeBase* keyframe = ActiveKeyframe(p_track, p_walk, &store, &index);
-  const auto* key =
-      keyframe != nullptr ? static_cast<const sequence::CGraphicTrackKey*>(keyframe->FirstKey()) : nullptr;
+  const auto* key = keyframe != nullptr ? keyframe->FirstKeyAs<sequence::CGraphicTrackKey>() : nullptr;
   const sprite::CSprite* sprite = key != nullptr ? sprite::FindSpriteByIndex(key->spriteIndex) : nullptr;
   if (sprite == nullptr) return;
   const float frame = SpriteTrackFrame(p_walk, *sprite, *store, index, p_node);
@@ -306,8 +305,7 @@ void DrawNestedTrack(ElementDraw& r_draw, const TrackWalk& p_walk, CSequenceBase
   IKeyframeStore* store = nullptr;
   int32_t index = -1;
   const KeyframeBase* keyframe = ActiveKeyframe(p_track, p_walk, &store, &index);
-  const auto* key =
-      keyframe != nullptr ? static_cast<const sequence::CSequenceTrackKey*>(keyframe->FirstKey()) : nullptr;
+  const auto* key = keyframe != nullptr ? keyframe->FirstKeyAs<sequence::CSequenceTrackKey>() : nullptr;
   const CSequence* nested = key != nullptr ? sequence::Sequences().GetSequence(key->sequence) : nullptr;
   // A sequence that reaches itself stops where it comes round again, as its evaluation does.
   if (nested == nullptr || sequence::SequenceEvalStackHolds(nested)) return;

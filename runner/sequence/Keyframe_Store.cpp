@@ -47,7 +47,8 @@ void KeyframeBase::RefreshChangeStamp() {
     if (p_key == nullptr) return;
     consult(p_key);
     // Real and audio-effect keys change through the registered curves they name as well.
-    if (by_curve) consult(Curves().GetCurve(static_cast<CCurveKeyBase*>(p_key)->curveIndex));
+    if (const CCurveKeyBase* curve_key = by_curve ? CurveKeyOf(p_key) : nullptr)
+      consult(Curves().GetCurve(curve_key->curveIndex));
   });
 }
 

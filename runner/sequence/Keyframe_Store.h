@@ -41,6 +41,11 @@ class KeyframeBase : public CSequenceBaseClass {
   void TakeChannels(ChannelMap* p_channels);
   // The first key in slot order, or null.
   [[nodiscard]] CTrackKeyBase* FirstKey() const;
+  // The first key as class K; null when there is none or it is of another class.
+  template <class K>
+  [[nodiscard]] K* FirstKeyAs() const {
+    return KeyAs<K>(FirstKey());
+  }
   [[nodiscard]] TrackType KeyType() const { return m_key_type; }
 
   float frame = 0;
@@ -57,7 +62,7 @@ template <class T>
 class Keyframe final : public KeyframeBase {
  public:
   Keyframe() : KeyframeBase(T::kType) {}
-  [[nodiscard]] T* First() const { return static_cast<T*>(FirstKey()); }
+  [[nodiscard]] T* First() const { return KeyAs<T>(FirstKey()); }
 };
 
 // The index ranges a head passed in one step: walk starts[k] to ends[k] inclusive (downwards

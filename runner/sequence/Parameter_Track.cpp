@@ -97,14 +97,13 @@ void AppendCurveSamples(CAnimCurve* p_curve, CAnimCurveChannel* p_channel, std::
     AddPoint(r_points, p_start + p_span * sample.x, p_yscale * sample.y);
 }
 
-// The key of channel p_channel, else the first key when the track may take it.
-CTrackKeyBase* ChannelKey(const KeyframeBase* p_keyframe, int32_t p_channel, bool p_colour) {
-  if (CTrackKeyBase** found = p_keyframe->channels->Find(p_channel)) return *found;
-  CTrackKeyBase* first = p_keyframe->FirstKey();
-  if (first == nullptr) return nullptr;
-  if (p_colour) return first;
-  const auto* curve_key = static_cast<const CCurveKeyBase*>(first);
-  return curve_key->curveIndex != -1 || curve_key->ownCurve != nullptr ? first : nullptr;
+// The key of channel p_channel, else the first key when the track may take it; a key that holds
+// no value a parameter track reads (another kind's) counts as none.
+CCurveKeyBase* ChannelKey(const KeyframeBase* p_keyframe, int32_t p_channel, bool p_colour) {
+  if (CTrackKeyBase** found = p_keyframe->channels->Find(p_channel)) return CurveKeyOf(*found);
+  CCurveKeyBase* first = CurveKeyOf(p_keyframe->FirstKey());
+  if (first == nullptr || p_colour) return first;
+  return first->curveIndex != -1 || first->ownCurve != nullptr ? first : nullptr;
 }
 
 void BakeKeyframe(CSequenceBaseTrack* p_track, int32_t p_index, int32_t p_channel, float p_end,
@@ -112,17 +111,18 @@ void BakeKeyframe(CSequenceBaseTrack* p_track, int32_t p_index, int32_t p_channe
   const IKeyframeStore* store = p_track->keyframeStore;
   const KeyframeBase* keyframe = store->At(p_index);
   const bool colour = p_track->Type() == TrackType::Colour;
-  auto* key = static_cast<CCurveKeyBase*>(ChannelKey(keyframe, p_channel, colour));
+  CCurveKeyBase* key = ChannelKey(keyframe, p_channel, colour);
   if (key == nullptr) return;
   const bool last = p_index + 1 == store->GetKeyframeCount();
   const float next = last ? 0.0f : store->At(p_index + 1)->frame;
   const float frame = keyframe->frame;
   if (key->curveIndex == -1 && key->ownCurve == nullptr) {
+    // The value as the key's own class holds it.
     float value = 0;
-    if (colour)
-      value = ColourChannel(static_cast<CColorTrackKey*>(key)->colour, p_channel);
-    else if (key->KeyType() == TrackType::AudioEffect)
-      value = static_cast<CAudioEffectTrackKey*>(key)->value;
+    if (const auto* colour_key = KeyAs<CColorTrackKey>(key))
+      value = ColourChannel(colour_key->colour, p_channel);
+    else if (const auto* effect_key = KeyAs<CAudioEffectTrackKey>(key))
+      value = effect_key->value;
     else
       value = static_cast<CRealTrackKey*>(key)->value;
     AddPoint(r_points, frame, value);
@@ -333,7 +333,7 @@ float EvaluateFramesAt(CSequenceBaseTrack* p_track, float p_position) {
   const int32_t r = store->GetKeyframeIndexAt(p_position, -kOpenSpanLength);
   auto value = [&](int32_t p_index, float* out) {
     if (p_index < 0 || p_index >= store->GetKeyframeCount()) return false;
-    auto* key = static_cast<CSpriteFramesTrackKey*>(store->At(p_index)->FirstKey());
+    const auto* key = store->At(p_index)->FirstKeyAs<CSpriteFramesTrackKey>();
     if (key == nullptr) return false;
     *out = float(key->imageIndex);
     return true;

@@ -146,7 +146,8 @@ void CSequenceInstance::WalkTracks(CSequenceBaseTrack* p_first, Visit& p_visit) 
     p_visit(track);
     if (track->Type() == TrackType::Sequence)
       ForEachKey(track->ResolveTrackKeyframeStore(), [&](CTrackKeyBase* p_key) {
-        CSequence* nested = Sequences().GetSequence(static_cast<CSequenceTrackKey*>(p_key)->sequence);
+        const auto* key = KeyAs<CSequenceTrackKey>(p_key);
+        CSequence* nested = key != nullptr ? Sequences().GetSequence(key->sequence) : nullptr;
         // A sequence already on the way here would walk itself for ever.
         if (nested == nullptr || SequenceEvalStackHolds(nested)) return;
         EvalStackScope sequence_scope(nested);
@@ -163,7 +164,8 @@ void CSequenceInstance::CreateTrackInstances(CSequenceBaseTrack* p_first, int32_
   auto visit = [&](CSequenceBaseTrack* p_track) {
     if (p_track->Type() != TrackType::Instance) return;
     ForEachKey(p_track->ResolveTrackKeyframeStore(), [&](CTrackKeyBase* p_key) {
-      const int32_t object = static_cast<CInstanceTrackKey*>(p_key)->objectIndex;
+      const auto* key = KeyAs<CInstanceTrackKey>(p_key);
+      const int32_t object = key != nullptr ? key->objectIndex : -1;
       if (object == -1) return;
       SequenceEvalStackGetPath(&path);
       int32_t slot = instance_map.Find(path);
@@ -196,7 +198,8 @@ void CSequenceInstance::CreateAudioEmitters(CSequenceBaseTrack* p_first) {
   auto visit = [&](CSequenceBaseTrack* p_track) {
     if (p_track->Type() != TrackType::Audio) return;
     ForEachKey(p_track->ResolveTrackKeyframeStore(), [&](CTrackKeyBase* p_key) {
-      if (static_cast<CAudioTrackKey*>(p_key)->soundIndex == -1) return;
+      const auto* key = KeyAs<CAudioTrackKey>(p_key);
+      if (key == nullptr || key->soundIndex == -1) return;
       SequenceEvalStackGetPath(&path);
       if (audio_map.Find(path) >= 0) return;
       const int32_t emitter = world.CreateEmitter();

@@ -113,8 +113,8 @@ void EvaluateAudioTrack(const EvalContext& p_context, CSequenceBaseTrack* p_trac
     EvalStackScope keyframe_scope(keyframe);
     for (uint32_t channel = 0; channel < keyframe->channels->Size(); ++channel) {
       const ChannelMap::Entry* key_entry = keyframe->channels->EntryAt(channel);
-      if (key_entry == nullptr || key_entry->value == nullptr) continue;
-      const auto* key = static_cast<const CAudioTrackKey*>(key_entry->value);
+      const auto* key = key_entry != nullptr ? KeyAs<CAudioTrackKey>(key_entry->value) : nullptr;
+      if (key == nullptr) continue;
       EvalStackScope key_scope(key);
       const int32_t slot = sounds.Find(SequenceEvalStackPath());
       if (slot < 0) continue;

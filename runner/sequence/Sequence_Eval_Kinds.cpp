@@ -156,7 +156,7 @@ void ForEachEnteredSequence(const EvalContext& p_context, CSequenceBaseTrack* p_
   const float whole_head = std::trunc(p_context.head);
   for (int32_t i = low; i <= high; ++i) {
     KeyframeBase* keyframe = store->At(i);
-    auto* key = static_cast<CSequenceTrackKey*>(keyframe->FirstKey());
+    auto* key = keyframe->FirstKeyAs<CSequenceTrackKey>();
     CSequence* nested = key != nullptr ? Sequences().GetSequence(key->sequence) : nullptr;
     if (nested == nullptr || SequenceEvalStackHolds(nested)) continue;
     const bool last = i + 1 == store->GetKeyframeCount();
@@ -207,7 +207,7 @@ float FrameOfFrameSequence(const CSequence* p_frames, float p_position) {
   if (first == nullptr || first->Type() != TrackType::SpriteFrames) return -1;
   const IKeyframeStore* store = first->GetKeyframeStore();
   const int32_t at = store != nullptr ? store->GetKeyframeIndexAt(p_position, p_frames->length) : -1;
-  const auto* key = at >= 0 ? static_cast<CSpriteFramesTrackKey*>(store->At(at)->FirstKey()) : nullptr;
+  const auto* key = at >= 0 ? store->At(at)->FirstKeyAs<CSpriteFramesTrackKey>() : nullptr;
   return key != nullptr ? float(key->imageIndex) : -1.0f;
 }
 
@@ -219,7 +219,7 @@ void EvaluateGraphicTrack(const EvalContext& p_context, CSequenceBaseTrack* p_tr
   IKeyframeStore* store = p_track->ResolveTrackKeyframeStore();
   const int32_t at =
       store != nullptr ? store->GetKeyframeIndexAt(p_context.head, p_context.sequence->length) : -1;
-  const auto* key = at >= 0 ? static_cast<CGraphicTrackKey*>(store->At(at)->FirstKey()) : nullptr;
+  const auto* key = at >= 0 ? store->At(at)->FirstKeyAs<CGraphicTrackKey>() : nullptr;
   ISequenceWorld& world = SequenceWorld();
   ISequenceWorld::SpriteView sprite;
   if (key == nullptr || !world.FindSprite(key->spriteIndex, &sprite)) return;
@@ -284,7 +284,7 @@ void EvaluateParticleTrack(const EvalContext& p_context, CSequenceBaseTrack* p_t
   IKeyframeStore* store = p_track->ResolveTrackKeyframeStore();
   const int32_t at =
       store != nullptr ? store->GetKeyframeIndexAt(p_context.head, p_context.sequence->length) : -1;
-  auto* key = at >= 0 ? static_cast<CParticleTrackKey*>(store->At(at)->FirstKey()) : nullptr;
+  auto* key = at >= 0 ? store->At(at)->FirstKeyAs<CParticleTrackKey>() : nullptr;
   // The track once more: a particle system's path ends with its track twice.
   EvalStackScope track_scope(p_track);
   ISequenceWorld& world = SequenceWorld();

@@ -84,7 +84,7 @@ void DispatchMessages(std::vector<MessageRecord>& p_queue, const char* p_event_t
   for (size_t i = 0; i < p_queue.size(); ++i) {
     const MessageRecord record = p_queue[i];
     if (record.keyframe == nullptr) continue;
-    auto* key = static_cast<CMessageEventKey*>(record.keyframe->FirstKey());
+    const auto* key = record.keyframe->FirstKeyAs<CMessageEventKey>();
     if (key == nullptr) continue;
     for (size_t m = 0; m < key->events.size(); ++m) {
       const std::string message = key->events[m];

@@ -29,6 +29,18 @@ void CCurveKeyBase::ClearCurve() {
   curveIndex = -1;
 }
 
+CCurveKeyBase* CurveKeyOf(CTrackKeyBase* p_key) {
+  if (p_key == nullptr) return nullptr;
+  switch (p_key->KeyType()) {
+    case TrackType::Real:
+    case TrackType::Colour:
+    case TrackType::AudioEffect:
+      return static_cast<CCurveKeyBase*>(p_key);
+    default:
+      return nullptr;
+  }
+}
+
 CGraphicTrackKey::CGraphicTrackKey() : CTrackKeyBase(kType) {}
 CAudioTrackKey::CAudioTrackKey() : CTrackKeyBase(kType) {}
 CRealTrackKey::CRealTrackKey() : CCurveKeyBase(kType) {}

@@ -176,6 +176,19 @@ class CParticleTrackKey final : public CTrackKeyBase {
   int32_t particleSystemIndex = -1;
 };
 
+// p_key as its own class K, or null when it is of another class: a script may put any key into
+// any keyframe, and such a key counts as none there.
+template <class K>
+[[nodiscard]] K* KeyAs(CTrackKeyBase* p_key) {
+  return p_key != nullptr && p_key->KeyType() == K::kType ? static_cast<K*>(p_key) : nullptr;
+}
+template <class K>
+[[nodiscard]] const K* KeyAs(const CTrackKeyBase* p_key) {
+  return p_key != nullptr && p_key->KeyType() == K::kType ? static_cast<const K*>(p_key) : nullptr;
+}
+// p_key as a key that may take its value from a curve (real, colour, audio effect), else null.
+[[nodiscard]] CCurveKeyBase* CurveKeyOf(CTrackKeyBase* p_key);
+
 // A new key of a track type (1 to 7, 13 to 19), or null for any other number.
 [[nodiscard]] CTrackKeyBase* CreateKey(TrackType p_type);
 

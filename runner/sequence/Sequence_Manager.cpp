@@ -271,8 +271,8 @@ void WalkAllTracks(CSequenceBaseTrack* p_first, std::vector<const CSequence*>& p
       if (IKeyframeStore* store = track->ResolveTrackKeyframeStore())
         for (int32_t i = 0; i < store->GetKeyframeCount(); ++i)
           store->At(i)->channels->ForEach([&](int32_t, CTrackKeyBase*& p_key) {
-            const CSequence* nested =
-                Sequences().GetSequence(static_cast<CSequenceTrackKey*>(p_key)->sequence);
+            const auto* key = KeyAs<CSequenceTrackKey>(p_key);
+            const CSequence* nested = key != nullptr ? Sequences().GetSequence(key->sequence) : nullptr;
             if (nested == nullptr || std::find(p_seen.begin(), p_seen.end(), nested) != p_seen.end()) return;
             p_seen.push_back(nested);
             WalkAllTracks(nested->firstTrack, p_seen, p_visit);
@@ -292,7 +292,8 @@ std::vector<int32_t> GetInstanceObjects(const CSequence* p_sequence) {
     IKeyframeStore* store = p_track->ResolveTrackKeyframeStore();
     for (int32_t i = 0; store != nullptr && i < store->GetKeyframeCount(); ++i)
       store->At(i)->channels->ForEach([&](int32_t, CTrackKeyBase*& p_key) {
-        const int32_t object = static_cast<CInstanceTrackKey*>(p_key)->objectIndex;
+        const auto* key = KeyAs<CInstanceTrackKey>(p_key);
+        const int32_t object = key != nullptr ? key->objectIndex : -1;
         if (object != -1 && std::find(objects.begin(), objects.end(), object) == objects.end())
           objects.push_back(object);
       });

@@ -216,7 +216,7 @@ void PrepareSequences() {
     }
     IKeyframeStore* moments = sequence->momentKeyframes;
     for (int32_t k = 0; k < moments->GetKeyframeCount(); ++k) {
-      auto* key = static_cast<CMomentEventKey*>(moments->At(k)->FirstKey());
+      auto* key = moments->At(k)->FirstKeyAs<CMomentEventKey>();
       if (key == nullptr || !key->has_event) continue;
       int32_t function = -1;
       if (script::FindFunctionIndexByName(key->event.c_str(), &function)) {
