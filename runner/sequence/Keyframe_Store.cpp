@@ -117,6 +117,7 @@ bool IKeyframeStore::AddKeyframe(float p_frame, float p_length, bool p_stretch, 
 void IKeyframeStore::ReplaceKeyframes(std::vector<KeyframeBase*> p_keyframes) {
   m_keyframes = std::move(p_keyframes);
   for (KeyframeBase* keyframe : m_keyframes) script::GCWriteBarrier(this, keyframe);
+  MarkChanged();
 }
 
 float IKeyframeStore::SpanEnd(size_t p_index) const {

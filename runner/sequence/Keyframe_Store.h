@@ -86,7 +86,8 @@ class IKeyframeStore : public CSequenceBaseClass {
   // False, nothing changed and the map still the caller's, when a keyframe has that frame.
   [[nodiscard]] bool AddKeyframe(float p_frame, float p_length, bool p_stretch, bool p_disabled,
                                  ChannelMap* p_channels);
-  // Replaces the whole array (a script's assignment), in the order given.
+  // Replaces the whole array (a script's assignment), in the order given; the store is marked
+  // changed.
   void ReplaceKeyframes(std::vector<KeyframeBase*> p_keyframes);
 
   // The index of the keyframe whose span holds p_position, or -1. p_end is the sequence's length.

@@ -190,10 +190,13 @@ void GetKeyframeFloat(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int
   if (KeyframeBase* keyframe = KeyframeOf(p_self); keyframe != nullptr && !RefuseIndexedProperty(p_args[0]))
     script::RValueSetReal(&r_result, keyframe->*kField);
 }
+// A keyframe's writes mark it changed, as a key's do, so that its track bakes its values again.
 template <float KeyframeBase::*kField>
 void SetKeyframeFloat(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
-  if (KeyframeBase* keyframe = KeyframeOf(p_self); keyframe != nullptr && !RefuseIndexedProperty(p_args[1]))
-    keyframe->*kField = WrittenFloat(p_args[0]);
+  KeyframeBase* keyframe = KeyframeOf(p_self);
+  if (keyframe == nullptr || RefuseIndexedProperty(p_args[1])) return;
+  keyframe->*kField = WrittenFloat(p_args[0]);
+  keyframe->MarkChanged();
 }
 template <bool KeyframeBase::*kField>
 void GetKeyframeFlag(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
@@ -202,8 +205,10 @@ void GetKeyframeFlag(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int,
 }
 template <bool KeyframeBase::*kField>
 void SetKeyframeFlag(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
-  if (KeyframeBase* keyframe = KeyframeOf(p_self); keyframe != nullptr && !RefuseIndexedProperty(p_args[1]))
-    keyframe->*kField = script::RValueToBool(p_args[0]);
+  KeyframeBase* keyframe = KeyframeOf(p_self);
+  if (keyframe == nullptr || RefuseIndexedProperty(p_args[1])) return;
+  keyframe->*kField = script::RValueToBool(p_args[0]);
+  keyframe->MarkChanged();
 }
 
 std::vector<CTrackKeyBase*> KeysInSlotOrder(const KeyframeBase* p_keyframe) {
@@ -241,6 +246,7 @@ void SetChannels(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_ar
   ChannelMap* channels = NewChannelMap();
   for (CTrackKeyBase* key : keys) channels->Insert(key->channel, key);
   keyframe->TakeChannels(channels);
+  keyframe->MarkChanged();
 }
 
 constexpr FaceProperty kKeyframeProperties[] = {

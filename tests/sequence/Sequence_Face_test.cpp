@@ -377,5 +377,61 @@ TEST_F(KeyFaceTest, AKeysNewValueIsSeenByItsTrack) {
   EXPECT_EQ(value, 7.0f) << "baked again";
 }
 
+// A script's edit of a real track's keyframes, through the keyframe's own properties, its
+// channels or the store's list, is what the track's value shows from then on.
+TEST_F(KeyFaceTest, AKeyframesEditIsSeenByItsTrack) {
+  struct Case {
+    const char* name;
+    float at, before, after;
+  };
+  // Keyframes at 0 (value 2) and 20 (value 6), each 10 long, interpolated: points (0, 2), (10, 2),
+  // (20, 6), (30, 6) until the edit.
+  const Case cases[] = {
+      {"frame", 25, 6, 4},      // the second keyframe moved to 40: 2 at 10 to 6 at 40
+      {"length", 5, 2, 3},      // the first cut to 1 frame: 2 at 0 to 6 at 20
+      {"stretch", 15, 4, 2},    // the first stretched: 2 held up to 20
+      {"channels", 25, 6, 2},   // the second emptied of its key
+      {"keyframes", 25, 6, 2},  // the store left with the first keyframe only
+  };
+  for (const Case& c : cases) {
+    CSequenceBaseTrack* track = CreateTrack(TrackType::Real);
+    Keep("track", track);
+    track->interpolation = 1;
+    for (float frame : {0.0f, 20.0f}) {
+      auto* key = static_cast<CRealTrackKey*>(CreateKey(TrackType::Real));
+      key->channel = 0;
+      key->value = frame == 0 ? 2 : 6;
+      ChannelMap* channels = NewChannelMap();
+      channels->Insert(0, key);
+      ASSERT_TRUE(track->GetKeyframeStore()->AddKeyframe(frame, 10, false, false, channels));
+    }
+    IKeyframeStore* store = track->GetKeyframeStore();
+    float value = 0;
+    ASSERT_TRUE(EvaluateValue(track, 0, c.at, 60, &value));
+    EXPECT_EQ(value, c.before) << c.name;
+    const std::string name = c.name;
+    script::RValue list;
+    script::RValueInitNewArray(&list, 1);
+    if (name == "frame") {
+      Write(store->At(1), "frame", Num(40));
+    } else if (name == "length") {
+      Write(store->At(0), "length", Num(1));
+    } else if (name == "stretch") {
+      Write(store->At(0), "stretch", Num(1));
+    } else if (name == "channels") {
+      script::RValue none;
+      script::RValueInitNewArray(&none, 0);
+      Write(store->At(1), "channels", none);
+      script::RValueFree(&none);
+    } else {
+      script::RValueSetObject(script::ArrayElementAt(&list, 0), store->At(0));
+      Write(track, "keyframes", list);
+    }
+    script::RValueFree(&list);
+    ASSERT_TRUE(EvaluateValue(track, 0, c.at, 60, &value));
+    EXPECT_EQ(value, c.after) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace sequence
