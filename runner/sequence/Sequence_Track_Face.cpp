@@ -91,7 +91,7 @@ void WriteInterpolation(CSequenceBaseTrack* p_track, const RValue& p_value) {
   const int32_t mode = script::RValueToInt32(p_value);
   if (mode != 0 && mode != 1)
     return script::DebugConsolePrintf(
-        "Trying to set interpolation property of track to out-of-bounds value %f\n", double(mode));
+        "Trying to set interpolation property of track to out-of-bounds value %f\n", WrittenReal(p_value));
   p_track->interpolation = mode;
 }
 

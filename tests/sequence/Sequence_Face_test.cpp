@@ -69,23 +69,30 @@ TEST_F(FaceTest, SequencePropertiesClampAndRefuse) {
 
 TEST_F(FaceTest, OutOfBoundsModesAreRefusedWithTheValueAsWritten) {
   CSequence* sequence = NewSequence(60, 1);
+  CSequenceBaseTrack* real = CreateTrack(TrackType::Real);
+  Keep("real", real);
   struct Case {
+    script::VVObjectBase* object;
     const char* property;
     double written, kept;
     const char* line;
   };
   const Case cases[] = {
-      {"loopmode", 3.5, 1, "Trying to set loopmode property of sequence to out-of-bounds value 3.500000\n"},
-      {"loopmode", -1, 1, "Trying to set loopmode property of sequence to out-of-bounds value -1.000000\n"},
-      {"playbackSpeedType", -1.25, 0,
+      {sequence, "loopmode", 3.5, 1,
+       "Trying to set loopmode property of sequence to out-of-bounds value 3.500000\n"},
+      {sequence, "loopmode", -1, 1,
+       "Trying to set loopmode property of sequence to out-of-bounds value -1.000000\n"},
+      {sequence, "playbackSpeedType", -1.25, 0,
        "Trying to set playbackSpeedType property of sequence to out-of-bounds value -1.250000\n"},
+      {real, "interpolation", 2.5, 0,
+       "Trying to set interpolation property of track to out-of-bounds value 2.500000\n"},
   };
   for (const Case& c : cases) {
     host::testing_support::LogCapture log;
-    Write(sequence, c.property, Num(c.written));
+    Write(c.object, c.property, Num(c.written));
     EXPECT_NE(log.Captured().find(c.line), std::string::npos) << c.property << " = " << c.written << ":\n"
                                                               << log.Captured();
-    EXPECT_EQ(Read(sequence, c.property).val, c.kept) << c.property;
+    EXPECT_EQ(Read(c.object, c.property).val, c.kept) << c.property;
   }
 }
 
