@@ -41,6 +41,28 @@ const KindRow* FindKind(TrackType p_type) {
   return nullptr;
 }
 
+// Takes p_track out of p_owner's sub-track list when it stands there; its neighbours close up.
+void UnlinkSubTrack(CSequenceBaseTrack* p_owner, CSequenceBaseTrack* p_track) {
+  const CSequenceBaseTrack* listed = p_owner->firstSubTrack;
+  while (listed != nullptr && listed != p_track) listed = listed->nextSibling;
+  if (listed == nullptr) return;
+  CSequenceBaseTrack* previous = p_track->previousSibling;
+  CSequenceBaseTrack* next = p_track->nextSibling;
+  if (previous != nullptr)
+    previous->nextSibling = next;
+  else
+    p_owner->firstSubTrack = next;
+  if (next != nullptr)
+    next->previousSibling = previous;
+  else
+    p_owner->lastSubTrack = previous;
+  if (previous != nullptr && next != nullptr) {
+    script::GCWriteBarrier(previous, next);
+    script::GCWriteBarrier(next, previous);
+  }
+  p_track->previousSibling = p_track->nextSibling = nullptr;
+}
+
 }  // namespace
 
 CSequenceBaseTrack::CSequenceBaseTrack(TrackType p_type, TrackType p_key_type) {
@@ -158,8 +180,11 @@ void CSequenceBaseTrack::AddSubTrackAtHead(CSequenceBaseTrack* p_track) {
 void CSequenceBaseTrack::SetSubTrackOfType(CSequenceBaseTrack* p_track, TrackType p_type) {
   CSequenceBaseTrack* found = firstSubTrack;
   while (found != nullptr && found->Type() != p_type) found = found->nextSibling;
-  if (found == nullptr) return AddSubTrackAtHead(p_track);
   if (found == p_track) return;
+  // A new track that already stands further down the list leaves that place: listed twice, it
+  // would link the list into a ring.
+  UnlinkSubTrack(this, p_track);
+  if (found == nullptr) return AddSubTrackAtHead(p_track);
   p_track->previousSibling = found->previousSibling;
   p_track->nextSibling = found->nextSibling;
   if (found->previousSibling != nullptr)

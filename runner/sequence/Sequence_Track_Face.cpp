@@ -99,6 +99,13 @@ void GetSubTracks(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RV
   if (CSequenceBaseTrack* track = TrackOf(p_self))
     ReadStructList(&r_result, TrackList(track->firstSubTrack), p_args[0]);
 }
+// Whether p_candidate is p_track or a track above it: holding it would put the tree inside
+// itself, and the walks over it would never end.
+bool IsAtOrAbove(const CSequenceBaseTrack* p_candidate, const CSequenceBaseTrack* p_track) {
+  for (const CSequenceBaseTrack* above = p_track; above != nullptr; above = above->parent)
+    if (above == p_candidate) return true;
+  return false;
+}
 void SetSubTracks(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
   CSequenceBaseTrack* track = TrackOf(p_self);
   if (track == nullptr) return;
@@ -106,12 +113,10 @@ void SetSubTracks(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_a
     return script::ReportRuntimeError("Can't currently set an individual element of the tracks property");
   std::vector<CSequenceBaseTrack*> tracks;
   if (!TracksFromArray(p_args[0], &tracks)) return;
-  // A track cannot hold itself or a track above it: the walks over the tree would never end.
   for (size_t i = 0; i < tracks.size(); ++i)
-    for (const CSequenceBaseTrack* above = track; above != nullptr; above = above->parent)
-      if (above == tracks[i])
-        return script::ReportRuntimeError("Entry %d in array passed to tracks property holds this track",
-                                          int32_t(i));
+    if (IsAtOrAbove(tracks[i], track))
+      return script::ReportRuntimeError("Entry %d in array passed to tracks property holds this track",
+                                        int32_t(i));
   LinkTrackList(track, track, tracks, &track->firstSubTrack, &track->lastSubTrack);
 }
 
@@ -147,7 +152,7 @@ void SetPart(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) 
   if (track == nullptr || RefuseIndexedProperty(p_args[1])) return;
   const RValue& value = p_args[0];
   CSequenceBaseTrack* part = script::IsKind(value, script::ValueKind::Object) ? TrackOf(value.pObj) : nullptr;
-  if (part == nullptr || part->Type() != kType || part == track)
+  if (part == nullptr || part->Type() != kType || IsAtOrAbove(part, track))
     return script::ReportRuntimeError(kType == TrackType::ClipMaskMask
                                           ? "Attempting to set mask track to an invalid value"
                                           : "Attempting to set subject track to an invalid value");

@@ -285,6 +285,71 @@ TEST_F(TrackFaceTest, TrackPropertiesSwitchesAndParts) {
   EXPECT_EQ(Read(clip, "mask").pObj, new_mask);
 }
 
+// A mask or subject that already stands in the clip mask's list moves to the place of the first
+// of its type (the list stays a list), and one that holds the clip mask is refused.
+TEST_F(TrackFaceTest, APartAlreadyInTheTreeKeepsTheListAList) {
+  // The sub-tracks from the first along the next-sibling links, at most 8 (a ring shows as 8).
+  auto walk = [](const CSequenceBaseTrack* p_track) {
+    std::vector<const CSequenceBaseTrack*> listed;
+    for (const CSequenceBaseTrack* sub = p_track->firstSubTrack; sub != nullptr && listed.size() < 8;
+         sub = sub->nextSibling)
+      listed.push_back(sub);
+    return listed;
+  };
+  auto array_of = [](std::initializer_list<CSequenceBaseTrack*> p_tracks) {
+    script::RValue array;
+    script::RValueInitNewArray(&array, int32_t(p_tracks.size()));
+    int32_t i = 0;
+    for (CSequenceBaseTrack* track : p_tracks)
+      script::RValueSetObject(script::ArrayElementAt(&array, i++), track);
+    return array;
+  };
+  CSequenceBaseTrack* clip = CreateTrack(TrackType::ClipMask);
+  Keep("clip", clip);
+  CSequenceBaseTrack* first_mask = CreateTrack(TrackType::ClipMaskMask);
+  CSequenceBaseTrack* group = CreateTrack(TrackType::Group);
+  CSequenceBaseTrack* second_mask = CreateTrack(TrackType::ClipMaskMask);
+  CSequenceBaseTrack* subject = CreateTrack(TrackType::ClipMaskSubject);
+  struct Case {
+    std::initializer_list<CSequenceBaseTrack*> before;
+    CSequenceBaseTrack* part;
+    const char* property;
+    std::vector<const CSequenceBaseTrack*> after;
+  };
+  const Case cases[] = {
+      {{first_mask, group, second_mask, subject}, second_mask, "mask", {second_mask, group, subject}},
+      {{first_mask, second_mask}, second_mask, "mask", {second_mask}},
+      {{subject, group, first_mask}, first_mask, "mask", {subject, group, first_mask}},
+  };
+  for (const Case& c : cases) {
+    script::RValue list = array_of(c.before);
+    Write(clip, "tracks", list);
+    script::RValueFree(&list);
+    script::RValue part;
+    script::RValueInitObject(&part, c.part);
+    Write(clip, c.property, part);
+    EXPECT_EQ(walk(clip), c.after);
+    EXPECT_EQ(clip->lastSubTrack, c.after.back());
+    const std::vector<const CSequenceBaseTrack*> listed = walk(clip);
+    for (size_t i = 0; i < listed.size(); ++i)
+      EXPECT_EQ(listed[i]->previousSibling, i == 0 ? nullptr : listed[i - 1]) << c.property << " " << i;
+  }
+  // A mask that holds the clip mask would put the tree inside itself.
+  CSequenceBaseTrack* holder = CreateTrack(TrackType::ClipMaskMask);
+  Keep("holder", holder);
+  script::RValue list = array_of({clip});
+  Write(holder, "tracks", list);
+  script::RValueFree(&list);
+  list = array_of({subject});
+  Write(clip, "tracks", list);
+  script::RValueFree(&list);
+  script::RValue part;
+  script::RValueInitObject(&part, holder);
+  Write(clip, "mask", part);
+  EXPECT_TRUE(Raised("Attempting to set mask track to an invalid value")) << script::LastErrorText();
+  EXPECT_EQ(walk(clip), (std::vector<const CSequenceBaseTrack*>{subject}));
+}
+
 TEST_F(TrackFaceTest, KeyframesAndTheirChannels) {
   CSequenceBaseTrack* graphic = CreateTrack(TrackType::Graphic);
   Keep("graphic", graphic);
