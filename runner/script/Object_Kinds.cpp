@@ -1,6 +1,7 @@
 #include "runner/script/Object_Kinds.h"
 
 #include "runner/script/Array_Record.h"
+#include "runner/script/Error_Report.h"
 #include "runner/script/GC_Collector.h"
 #include "runner/script/GC_Control.h"
 #include "runner/script/GC_Internal.h"
@@ -65,7 +66,13 @@ void CScriptRef::ThreadFree(bool p_keep_map, GCFreeList* p_list) {
 namespace {
 
 // The getter of a weak reference's "ref" member: the target as a struct value, or undefined.
-void WeakRefGetTarget(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue*) {
+// The member is no array: an element index is reported and gives undefined.
+void WeakRefGetTarget(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int p_argc, RValue* p_args) {
+  if (p_argc > 0 && p_args && int32_t(p_args[0].v64) != kArrayWholeValue) {
+    ReportRuntimeError("trying to index a property which is not an array");
+    RValueInitUndefined(&r_result);
+    return;
+  }
   auto* weak = p_self && p_self->m_kind == ObjectKind::WeakRef ? static_cast<CWeakRef*>(p_self) : nullptr;
   if (weak && weak->Target())
     RValueInitObject(&r_result, weak->Target());

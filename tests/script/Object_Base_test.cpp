@@ -7,7 +7,9 @@
 
 #include "runner/script/Object_Kinds.h"
 #include "runner/script/String_Record.h"
+#include "runner/script/Variable_Access.h"
 #include "runner/script/Variable_Names.h"
+#include "tests/script/Value_Test_Support.h"
 #include "tests/support/Runtime_Fixture.h"
 
 namespace script {
@@ -271,14 +273,20 @@ TEST_F(ObjectTest, RecycledObjectsAreDeletedWithinTheFramesBudget) {
   EXPECT_EQ(MainRecycledLists().tail[0], fresh);
 }
 
-TEST_F(ObjectTest, AWeakReferenceReadsUndefinedOnceItsTargetIsGone) {
-  VVObjectBase* target = KeptStruct("target");
+// A weak reference to p_target, kept alive by p_target and held by p_global as "weak".
+CWeakRef* KeptWeakReference(VVObjectBase* p_global, VVObjectBase* p_target) {
   auto* weak = new CWeakRef();
-  weak->SetTarget(target);
-  target->AddKeepAlive(weak);
+  weak->SetTarget(p_target);
+  p_target->AddKeepAlive(weak);
   RValue weak_value;
   RValueInitObject(&weak_value, weak);
-  m_global->SetMemberRValue("weak", &weak_value);
+  p_global->SetMemberRValue("weak", &weak_value);
+  return weak;
+}
+
+TEST_F(ObjectTest, AWeakReferenceReadsUndefinedOnceItsTargetIsGone) {
+  VVObjectBase* target = KeptStruct("target");
+  CWeakRef* weak = KeptWeakReference(m_global, target);
 
   int32_t ref_slot = VariableSlotFromName("ref");
   RValue* read = weak->GetVariableRef(ref_slot);
@@ -292,6 +300,28 @@ TEST_F(ObjectTest, AWeakReferenceReadsUndefinedOnceItsTargetIsGone) {
   EXPECT_EQ(weak->Target(), nullptr);
   EXPECT_TRUE(IsUndefined(*weak->GetVariableRef(ref_slot)));
   EXPECT_EQ(GCObjectAt(weak->m_table_slot), weak) << "the weak reference itself lives on";
+}
+
+// The "ref" member is no array: reading it whole gives the target, indexing it is an error.
+TEST_F(ObjectTest, AWeakReferencesRefMemberRefusesAnIndex) {
+  VVObjectBase* target = KeptStruct("target");
+  CWeakRef* weak = KeptWeakReference(m_global, target);
+  const int32_t ref_slot = VariableSlotFromName("ref");
+
+  for (const int32_t index : {kArrayWholeValue, 0, 3}) {
+    SCOPED_TRACE(index);
+    testing_support::OwnedValue read;
+    const std::string output = testing_support::CapturedOutput(
+        [&] { GetObjectVariable(weak, ref_slot, index, read.Get(), false, false); });
+    if (index == kArrayWholeValue) {
+      EXPECT_EQ(output, "");
+      ASSERT_TRUE(IsKind(*read, ValueKind::Object));
+      EXPECT_EQ((*read).pObj, target);
+    } else {
+      EXPECT_EQ(output, testing_support::ErrorLine("trying to index a property which is not an array"));
+      EXPECT_FALSE(IsKind(*read, ValueKind::Object)) << "no target through an index";
+    }
+  }
 }
 
 // Every weak reference to a live target lives on, however many point at it (marking copies the
