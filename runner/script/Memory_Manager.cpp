@@ -17,6 +17,7 @@
 #include "runner/script/Memory_NoDestroy.h"
 #include "runner/script/Memory_Pool.h"
 #include "runner/script/Memory_ThreadCache.h"
+#include "runner/script/Variable_Map.h"
 
 // Under AddressSanitizer its allocator stands in for the C heap, which mallinfo2 then no longer
 // sees: the heap's figure is the allocator's own count.
@@ -504,7 +505,8 @@ uint64_t HeapBytesInUse() {
 }  // namespace
 
 MemoryFigures DebugGetMemoryStats() {
-  uint64_t pool_free = GetPoolMemoryInUse();
+  // Free variable cells are free memory as well, the pool's and those on the main list.
+  uint64_t pool_free = GetPoolMemoryInUse() + GetVariableCellMemoryInUse();
   uint64_t heap_used = HeapBytesInUse();
   MemoryFigures figures{};
   figures.total_used = heap_used > pool_free ? heap_used - pool_free : 0;

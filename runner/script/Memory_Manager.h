@@ -92,8 +92,8 @@ struct HeapCounters {
 // Free bytes sitting in every pool (free blocks x block size), the interpreter stacks included.
 [[nodiscard]] uint64_t GetPoolMemoryInUse();
 
-// The debugger's figures: bytes the C heap has in use less the pools' free bytes (which count as
-// free), and the peak, raised to the total when the total is higher.
+// The debugger's figures: bytes the C heap has in use less the free bytes of the pools and of the
+// variable cells (which count as free), and the peak, raised to the total when the total is higher.
 struct MemoryFigures {
   uint64_t total_used;
   uint64_t free;

@@ -22,6 +22,7 @@
 #include "runner/script/Runtime_State.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
+#include "runner/script/Variable_Map.h"
 #include "tests/support/Allocation_Limit.h"
 #include "tests/support/Show_Every_Error.h"
 
@@ -569,6 +570,18 @@ TEST_F(MemoryManagerTest, StatsCallbackSeesOnlyNonZeroFigures) {
   for (size_t i = 0; i < seen.names.size(); ++i) EXPECT_NE(seen.values[i], 0) << seen.names[i];
   // The peak never falls below what was in use when it was read.
   EXPECT_GE(figures.peak, figures.total_used);
+}
+
+// Free variable cells (in the cell pool and on the main list) are free memory in the figures,
+// beside the memory manager's own pools.
+TEST_F(MemoryManagerTest, TheFiguresCountFreeVariableCellsAsFree) {
+  RValue* cell = AllocVariableCell();  // the cell pool has a page from here on
+  ASSERT_NE(cell, nullptr);
+  FreeVariableCell(cell);
+  const uint64_t cells_free = GetVariableCellMemoryInUse();
+  ASSERT_GT(cells_free, 0u);
+  const MemoryFigures figures = DebugGetMemoryStats();
+  EXPECT_EQ(figures.free, GetPoolMemoryInUse() + cells_free);
 }
 
 // The figure in use follows the heap's blocks, whichever allocator serves them (the sanitizer's
