@@ -384,7 +384,7 @@ DEBUG_BUILTIN(GcGetStats) {
   out->SetMemberReal("objects_touched", finished ? generation.objects_touched : 0);
   out->SetMemberReal("objects_collected", finished ? generation.objects_collected : 0);
   out->SetMemberReal("traversal_time", finished ? double(generation.traversal_time_us) : 0);
-  out->SetMemberReal("collection_time", known ? double(generation.traversal_time_us) : 0);
+  out->SetMemberReal("collection_time", double(collector.thread_work_time_us));
   out->SetMemberReal("gc_frame", collector.collection_count);
   out->SetMemberReal("generation_collected", last);
   out->SetMemberReal("num_generations", script::kGenerationCount);

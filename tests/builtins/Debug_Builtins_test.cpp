@@ -135,6 +135,29 @@ TEST_F(DebugTest, CollectorStats_CountTheLiveObjectsOfEachGeneration) {
     EXPECT_NE(Member(stats, name), nullptr) << name;
 }
 
+TEST_F(DebugTest, CollectorStats_CollectionTimeIsTheThreadsLastBatch) {
+  // An automatic collection hands a large sweep to the collector thread; the forced collection
+  // that follows frees on the main thread and leaves the thread's figure as it was.
+  script::GCSettings& settings = script::GetGCSettings();
+  const bool multithreaded = settings.multithreaded;
+  settings.multithreaded = true;
+  Call("gc_target_frame_time", {Num(1e9)});
+  for (int i = 0; i < 20000; ++i) {
+    RValue garbage;
+    script::CreateStructValue(&garbage);
+    script::RValueFree(&garbage);
+  }
+  const int32_t before = script::GCGetStats().collection_count;
+  while (script::GCGetStats().collection_count == before) script::GCRunCollection(-1);
+  ASSERT_GE(script::GCGetGenerationStats(0).objects_collected, 20000);
+  Call("gc_collect");
+  script::GCRunCollection(-1);
+  const RValue& stats = Call("gc_get_stats");
+  EXPECT_EQ(Member(stats, "collection_time")->val, double(script::GCGetStats().thread_work_time_us));
+  EXPECT_EQ(Member(stats, "traversal_time")->val, double(script::GCGetGenerationStats(3).traversal_time_us));
+  settings.multithreaded = multithreaded;
+}
+
 TEST_F(DebugTest, Overlay_WindowAndCollapsedWords) {
   Call("show_debug_overlay", {Num(1)});
   EXPECT_TRUE(Call("is_debug_overlay_open").val);
