@@ -350,10 +350,14 @@ bool Get_webgl_enabled(VVObjectBase*, int32_t, RValue* r_out) {
   return true;
 }
 
+// The id of the room layer the instance is on; -1 for none and for a layer the runner made for
+// a depth.
 bool Get_layer(VVObjectBase* p_self, int32_t, RValue* r_out) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) return false;
-  InstanceOutRef(r_out, kRefTagLayer, (instance->flags & kInstanceOnLayer) ? instance->layer : -1);
+  const CLayer* layer =
+      (instance->flags & kInstanceOnLayer) ? CRoom::FindLayerById(CurrentRoom(), instance->layer) : nullptr;
+  InstanceOutRef(r_out, kRefTagLayer, layer && !layer->dynamic ? instance->layer : -1);
   return true;
 }
 // The instance leaves its layer for the layer with the given id, when the current room has it.

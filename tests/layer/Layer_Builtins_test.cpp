@@ -154,6 +154,32 @@ TEST_F(LayerBuiltinsTest, DepthChangesMoveInstancesToTheMatchingLayer) {
   script::ClearBuiltinVariables();
 }
 
+TEST_F(LayerBuiltinsTest, LayerVariableNamesOnlyTheRoomsOwnLayers) {
+  script::ResetBuiltinVariableTable();
+  world::RegisterInstanceVariables();
+  const int32_t named = MakeLayer(10, "named");
+  world::CInstance* on_named = SpawnOnLayer(kPlain, 0);
+  Call("layer_add_instance", {Str("named"), Num(on_named->id)});
+  world::CInstance* by_depth = SpawnOnLayer(kPlain, 40);  // on the runner's own layer for its depth
+  ASSERT_TRUE(by_depth->flags & world::kInstanceOnLayer);
+  ASSERT_TRUE(Layer(by_depth->layer)->dynamic);
+  world::CInstance* nowhere = Spawn(kPlain);
+  world::CRoom::RemoveInstanceFromLayer(&m_room, nowhere);
+  const script::BuiltinVariable* layer = script::BuiltinVariableAt(script::FindBuiltinVariable("layer"));
+  ASSERT_NE(layer, nullptr);
+  struct Case {
+    world::CInstance* instance;
+    int32_t id;
+  };
+  for (const Case& test : {Case{on_named, named}, Case{by_depth, -1}, Case{nowhere, -1}}) {
+    RValue out;
+    script::RValueInitUnset(&out);
+    ASSERT_TRUE(layer->getter(test.instance, script::kNoElementIndex, &out));
+    EXPECT_EQ(LayerIdOf(out), test.id) << "instance " << test.instance->id;
+  }
+  script::ClearBuiltinVariables();
+}
+
 TEST_F(LayerBuiltinsTest, InstancesAreAddedFoundDeactivatedAndDestroyedByLayer) {
   const int32_t layer = MakeLayer(5, "crowd");
   const int32_t other = MakeLayer(6, "other");
