@@ -298,6 +298,16 @@ void DrawOldTiles(const ViewBounds& p_cull, const CLayer& p_layer,
   }
 }
 
+// One axis (start, length) of a tiling area narrowed to the view's sides held within it: the
+// part in view, or the area's edge nearest the view when none of it is. A negative length stays.
+void NarrowTilingAxis(float p_low, float p_high, float* io_start, float* io_length) {
+  if (*io_length < 0) return;
+  const float end = *io_start + *io_length;
+  const float start = std::clamp(p_low, *io_start, end);
+  *io_length = std::clamp(p_high, *io_start, end) - start;
+  *io_start = start;
+}
+
 void DrawSpriteElement(const CLayer& p_layer, const world::CSpriteElement& p_element) {
   const sprite::CSprite* sprite = sprite::FindSpriteByIndex(p_element.sprite_index);
   if (sprite == nullptr) return;
@@ -308,8 +318,14 @@ void DrawSpriteElement(const CLayer& p_layer, const world::CSpriteElement& p_ele
                     p_element.blend, p_element.alpha);
     return;
   }
-  const float region[4] = {float(p_element.tiling_area[0]), float(p_element.tiling_area[1]),
-                           float(p_element.tiling_area[2]), float(p_element.tiling_area[3])};
+  // Only the part of the area in view can show, and the tiles' places follow the element's
+  // position alone: narrowing the area to the view keeps every tile that shows and bounds the
+  // count of tiles for an area far larger than the view.
+  const ViewBounds& view = Graphics::Get()->view_bounds;
+  float region[4] = {float(p_element.tiling_area[0]), float(p_element.tiling_area[1]),
+                     float(p_element.tiling_area[2]), float(p_element.tiling_area[3])};
+  if (p_element.htiled) NarrowTilingAxis(view.left, view.right, &region[0], &region[2]);
+  if (p_element.vtiled) NarrowTilingAxis(view.top, view.bottom, &region[1], &region[3]);
   sprite->DrawTiled(p_element.image_index, x, y, p_element.xscale, p_element.yscale, p_element.htiled,
                     p_element.vtiled, region, p_element.blend, p_element.alpha);
 }

@@ -2,9 +2,12 @@
 // clips and text items.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "runner/layer/Layer_Host.h"
 #include "runner/layer/Layer_Scopes.h"
@@ -134,6 +137,40 @@ TEST_F(LayerRenderTest, ElementClipsScissorTheirElementOnly) {
 // Which instance elements draw: live and visible ones, by their Draw event or their sprite;
 // not those a sequence holds and draws, unless they ask to be drawn by their layer. Objects with
 // and without the event may alternate along the layer.
+// A sprite element tiled across its tiling area draws the tiles that show, in the phase of its
+// position, and no more than the view holds however far the area reaches beyond it. Frame 1's
+// left half is red and its right half green in the top rows.
+TEST_F(LayerRenderTest, TiledSpriteElementsDrawOnlyTheTilesInView) {
+  ASSERT_TRUE(f.r.Ready());
+  world::CLayer* layer = Layer(0);
+  auto* strip = AddElement<world::CSpriteElement>(layer);
+  strip->sprite_index = f.Sprite().index;
+  strip->image_index = 1;
+  strip->x = 1;
+  strip->htiled = true;
+  constexpr uint32_t kRed = sprite_test::kRed;
+  constexpr uint32_t kGreen = sprite_test::kGreen;
+  struct Case {
+    std::array<int32_t, 4> area;
+    std::vector<std::pair<int32_t, uint32_t>> row;  // x and colour along the top row
+  };
+  const Case cases[] = {
+      {{-200000, 0, 400000, 4}, {{0, kGreen}, {1, kRed}, {2, kRed}, {3, kGreen}, {61, kRed}, {63, kGreen}}},
+      {{8, 0, 16, 4}, {{0, kNothing}, {1, kRed}, {24, kGreen}, {25, kNothing}, {63, kNothing}}},
+      {{-200000, 0, 100, 4}, {{0, kNothing}, {1, kNothing}, {63, kNothing}}},
+      {{200000, 0, 400000, 4}, {{0, kNothing}, {63, kNothing}}},
+  };
+  for (const Case& c : cases) {
+    strip->tiling_area = c.area;
+    const uint32_t vertices = f.r.graphics->batch.Statistics().frame_vertices;
+    Frame();
+    for (const auto& [x, colour] : c.row) EXPECT_EQ(Pixel(x, 0), colour) << c.area[0] << " at " << x;
+    // The 64-pixel row holds 16 tiles of 4, and a few more cut by its ends: 4 vertices a tile.
+    EXPECT_LE(f.r.graphics->batch.Statistics().frame_vertices - vertices, 4u * 20u) << c.area[0];
+    EXPECT_EQ(CountDrawn(0, 4, 64, 32, false), 0) << c.area[0];
+  }
+}
+
 TEST_F(LayerRenderTest, InstanceElementsDrawUnlessHiddenOrDrawnBySequence) {
   ASSERT_TRUE(f.r.Ready());
   world::CLayer* layer = Layer(0, LayerKind::kUiRoom);
