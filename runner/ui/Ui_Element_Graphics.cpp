@@ -2,6 +2,7 @@
 // layer element (Ui_Element_Kinds.h).
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
@@ -26,6 +27,16 @@ bool FontExists(int32_t p_index) {
 float Blend(uint32_t p_colour, uint32_t* out_blend) {
   *out_blend = p_colour & 0xFFFFFFu;
   return float(p_colour >> 24) / kGraphicFullAlpha;
+}
+
+// A side or size of a node's box in whole pixels for a tiling area: NaN is 0, and a value beyond
+// the 32-bit range stops at its nearer end.
+int32_t TilingPixels(float p_value) {
+  constexpr float kEnd = 2147483648.0f;  // 2^31
+  if (std::isnan(p_value)) return 0;
+  if (p_value >= kEnd) return std::numeric_limits<int32_t>::max();
+  if (p_value < -kEnd) return std::numeric_limits<int32_t>::min();
+  return int32_t(p_value);
 }
 
 bool Stretching(const FlexElementProperties& p_flex) {
@@ -257,7 +268,8 @@ void UILayerSpriteGraphic::ApplyLayout(const FlexNodeInfo&, const UiRect& p_rect
     element->xscale = size.width / float(sprite->width);
     element->yscale = size.height / float(sprite->height);
   }
-  element->tiling_area = {int32_t(p_rect.left), int32_t(p_rect.top), int32_t(width), int32_t(height)};
+  element->tiling_area = {TilingPixels(p_rect.left), TilingPixels(p_rect.top), TilingPixels(width),
+                          TilingPixels(height)};
   const bool tiled = flex.tile_horizontal || flex.tile_vertical;
   if (p_clip_on) {
     UiRect clip = p_clip;

@@ -3,6 +3,8 @@
 // whole.
 #include "runner/ui/Ui_Layer.h"
 
+#include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -159,6 +161,38 @@ TEST_F(UiLayerTest, AClippingPanelClipsWhatIsBelowItToItsBoxWithinTheLayers) {
   ASSERT_TRUE(sprite->clip_rect);
   // The panel's rectangle is (-20, 0) to (79, 59); the layer's (0, 0) to (640, 480).
   EXPECT_EQ(*sprite->clip_rect, (world::ElementClipRect{0, 0, 79, 59}));
+}
+
+// A tiled sprite's tiling area is its panel's box in whole pixels; a box beyond the 32-bit range
+// stops at the range's ends.
+TEST_F(UiLayerTest, ATiledSpritesAreaIsItsBoxHeldWithinTheIntegerRange) {
+  constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kLeast = std::numeric_limits<int32_t>::min();
+  struct Case {
+    float width, margin;
+    std::array<int32_t, 4> area;
+  };
+  const Case cases[] = {{100, 0, {0, 0, 100, 10}},
+                        {3e9f, 0, {0, 10, kMost, 10}},
+                        {1e30f, 0, {0, 20, kMost, 10}},
+                        {100, -50, {-50, 30, 100, 10}},
+                        {6e9f, -3e9f, {kLeast, 40, kMost, 10}}};
+  UiLayerDesc gui = Layer("gui", 1, {});
+  for (const Case& c : cases) {
+    UiNodeDesc tiled = Sprite();
+    tiled.tile_horizontal = true;
+    UiNodeDesc& panel = gui.children.emplace_back(Panel(c.width, 10, {tiled}));
+    panel.margins[0] = {c.margin, kPoints};
+  }
+  ASSERT_EQ(Load({gui}), "");
+  AttachUILayers();
+  LayoutUILayersForPass({0, 0, 640, 480}, kPassDisplay);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    FlexNodeInfo* box = InfoOf(Layers()[0]->node->node.ChildAt(i));
+    const world::CSpriteElement* sprite = SpriteOf(*box->container->elements[0]);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->tiling_area, cases[i].area) << cases[i].width << " " << cases[i].margin;
+  }
 }
 
 // An element of fixed natural size, for the leaves' measure function.
