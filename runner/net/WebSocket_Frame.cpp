@@ -4,6 +4,7 @@
 #include <sys/random.h>
 
 #include <cstring>
+#include <optional>
 
 #include "runner/data/Data.h"
 #include "runner/net/Socket_Types.h"
@@ -37,6 +38,30 @@ void RandomBytes(uint8_t* r_bytes, size_t p_count) {
 
 void RandomKey(uint8_t (&r_key)[kMaskKeySize]) {
   RandomBytes(r_key, kMaskKeySize);
+}
+
+// A frame's header as far as p_held bytes show it: its size with the masking key, and the
+// payload's declared length; none while the header has not all arrived.
+struct FrameHead {
+  size_t header = 0;
+  uint64_t length = 0;
+};
+
+std::optional<FrameHead> ReadFrameHead(const uint8_t* p_frame, size_t p_held) {
+  if (p_held < 2) return std::nullopt;
+  FrameHead head{2, uint64_t(p_frame[1] & 0x7F)};
+  if (head.length == kLength16) {
+    if (p_held < 4) return std::nullopt;
+    head.length = uint64_t(p_frame[2]) << 8 | p_frame[3];
+    head.header = 4;
+  } else if (head.length == kLength64) {
+    if (p_held < 10) return std::nullopt;
+    head.length = 0;
+    for (int i = 0; i < 8; ++i) head.length = head.length << 8 | p_frame[2 + i];
+    head.header = 10;
+  }
+  if (p_frame[1] & kMaskBit) head.header += kMaskKeySize;
+  return head;
 }
 
 std::string Base64Text(const uint8_t* p_bytes, size_t p_count) {
@@ -173,14 +198,32 @@ void AppendWebSocketFrame(std::vector<uint8_t>& r_out, WebSocketOpcode p_opcode,
 // --- The decoder -----------------------------------------------------------------------------------
 
 bool WebSocketDecoder::Append(const uint8_t* p_bytes, size_t p_count) {
-  // A frame header is at most 14 bytes: what is held never passes the cap by more.
-  if (Buffered() + p_count > size_t(kMaxMessageBytes) + 14) return false;
   if (m_start > 0 && m_start * 2 >= m_pending.size()) {
     m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(m_start));
     m_start = 0;
   }
+  const size_t before = m_pending.size();
   m_pending.insert(m_pending.end(), p_bytes, p_bytes + p_count);
+  // Whole frames are taken by the next calls of Next; the one frame still arriving after them
+  // holds at most a header (14 bytes) and the cap.
+  if (UnfinishedBytes() > size_t(kMaxMessageBytes) + 14) {
+    m_pending.resize(before);
+    return false;
+  }
   return true;
+}
+
+size_t WebSocketDecoder::UnfinishedBytes() const {
+  size_t at = m_start;
+  while (at < m_pending.size()) {
+    const size_t held = m_pending.size() - at;
+    const std::optional<FrameHead> head = ReadFrameHead(m_pending.data() + at, held);
+    if (!head || head->length > uint64_t(kMaxMessageBytes) || held < head->header ||
+        held - head->header < head->length)
+      return held;
+    at += head->header + size_t(head->length);
+  }
+  return 0;
 }
 
 void WebSocketDecoder::Clear() {
@@ -200,18 +243,10 @@ WebSocketPiece WebSocketDecoder::Next() {
     const bool fin = (frame[0] & kFinBit) != 0;
     const auto opcode = WebSocketOpcode(frame[0] & kOpcodeMask);
     const bool masked = (frame[1] & kMaskBit) != 0;
-    size_t header = 2;
-    uint64_t length = frame[1] & 0x7F;
-    if (length == kLength16) {
-      if (held < 4) return piece;
-      length = uint64_t(frame[2]) << 8 | frame[3];
-      header = 4;
-    } else if (length == kLength64) {
-      if (held < 10) return piece;
-      length = 0;
-      for (int i = 0; i < 8; ++i) length = length << 8 | frame[2 + i];
-      header = 10;
-    }
+    const std::optional<FrameHead> head = ReadFrameHead(frame, held);
+    if (!head) return piece;
+    const uint64_t length = head->length;
+    const size_t header = head->header;
     if (length > uint64_t(kMaxMessageBytes)) {
       piece.event = WebSocketEvent::Error;
       piece.error = "frame of " + std::to_string(length) + " bytes is over the limit";
@@ -224,9 +259,8 @@ WebSocketPiece WebSocketDecoder::Next() {
       piece.error = "control frame fragmented or over 125 bytes";
       return piece;
     }
-    const size_t key_at = header;
-    if (masked) header += kMaskKeySize;
-    if (held < header + length) return piece;  // incomplete: the bytes stay
+    const size_t key_at = header - (masked ? kMaskKeySize : 0);
+    if (held < header || held - header < length) return piece;  // incomplete: the bytes stay
     uint8_t* payload = m_pending.data() + m_start + header;
     if (masked)
       for (size_t i = 0; i < length; ++i) payload[i] ^= frame[key_at + (i % kMaskKeySize)];

@@ -3,8 +3,9 @@
 // decoder that cuts a byte stream into whole messages and control frames, and the parser of
 // ws:// and wss:// addresses.
 //
-// Invariants: the decoder never holds more than one frame header plus kMaxMessageBytes of frame
-// payload, nor assembles a message over kMaxMessageBytes: a frame or message over the cap, a
+// Invariants: besides the whole frames of the last bytes appended, which Next hands out, the
+// decoder never holds more than one frame header plus kMaxMessageBytes of frame payload, nor
+// assembles a message over kMaxMessageBytes: a frame or message over the cap, a
 // 64-bit length with its top bit set, a control frame that is fragmented or over 125 bytes, or an
 // unknown opcode ends the stream with an error, and the holder closes the connection. A message it hands out
 // stays valid until its next call.
@@ -84,7 +85,8 @@ struct WebSocketPiece {
 
 class WebSocketDecoder {
  public:
-  // Appends received bytes; false (nothing kept) when the bytes held would pass the cap.
+  // Appends received bytes; false (nothing kept) when the bytes held after the whole frames among
+  // them would pass a header and the cap.
   bool Append(const uint8_t* p_bytes, size_t p_count);
   // The next message or control frame of the bytes appended so far.
   [[nodiscard]] WebSocketPiece Next();
@@ -92,6 +94,9 @@ class WebSocketDecoder {
   void Clear();
 
  private:
+  // The bytes held after the whole frames: of one frame still arriving.
+  [[nodiscard]] size_t UnfinishedBytes() const;
+
   std::vector<uint8_t> m_pending;  // bytes of frames not yet taken, from m_start on
   size_t m_start = 0;
   std::vector<uint8_t> m_message;  // a fragmented message being assembled

@@ -164,6 +164,35 @@ TEST(WebSocketFrameTest, LengthsOverTheCapAndUnknownOpcodesEndTheStream) {
   }
 }
 
+// A frame of the cap's whole length is taken with the frame after it in the same bytes, whether
+// they come at once or in two parts: only the bytes of a frame still arriving count toward the
+// cap, which still refuses more than a header and the cap of one frame.
+TEST(WebSocketFrameTest, AFrameOfTheCapsLengthIsTakenWithTheFrameAfterItInTheSameBytes) {
+  const size_t cap = size_t(kMaxMessageBytes);
+  std::vector<uint8_t> bytes = {0x82, 0x7F, 0, 0, 0, 0, 0x08, 0, 0, 0};  // binary, 2^27 bytes
+  bytes.resize(bytes.size() + cap, 0x5A);
+  const std::vector<uint8_t> after = Frame(WebSocketOpcode::Text, "after", true, true);
+  bytes.insert(bytes.end(), after.begin(), after.end());
+  for (size_t cut : {bytes.size(), cap / 2, 10 + cap - 3}) {
+    WebSocketDecoder decoder;
+    ASSERT_TRUE(decoder.Append(bytes.data(), cut)) << cut;
+    if (cut < bytes.size()) {
+      ASSERT_TRUE(decoder.Append(bytes.data() + cut, bytes.size() - cut)) << cut;
+    }
+    const WebSocketPiece whole = decoder.Next();
+    ASSERT_EQ(whole.event, WebSocketEvent::Message) << cut;
+    EXPECT_FALSE(whole.text);
+    ASSERT_EQ(whole.size, cap);
+    EXPECT_EQ(whole.data[cap - 1], 0x5A);
+    EXPECT_EQ(Pieces(decoder), std::vector<std::string>{"text:after"}) << cut;
+    EXPECT_EQ(decoder.Buffered(), 0u);
+  }
+  bytes[9] = 1;  // now one byte over the cap, and every byte held is of that frame
+  WebSocketDecoder decoder;
+  EXPECT_FALSE(decoder.Append(bytes.data(), bytes.size()));
+  EXPECT_EQ(decoder.Buffered(), 0u);
+}
+
 TEST(WebSocketFrameTest, TheAcceptValueIsTheOneTheProtocolGivesForItsSampleKey) {
   EXPECT_EQ(WebSocketAcceptValue("dGhlIHNhbXBsZSBub25jZQ=="), "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
   EXPECT_EQ(NewWebSocketKey().size(), 24u);
