@@ -113,7 +113,8 @@ class CDS_List {
   void Assign(const CDS_List* p_source);
   void Sort(bool p_ascending);
   void Shuffle();
-  // Empties the list and makes room for exactly p_count elements (the text reader fills them).
+  // Empties the list and makes room for exactly p_count elements (the text reader fills them);
+  // null when the storage is refused.
   RValue* ResetForRead(int32_t p_count);
 
   [[nodiscard]] const ProxyHolder& Proxy() const { return m_proxy; }

@@ -140,15 +140,21 @@ void CDS_List::Assign(const CDS_List* p_source) {
     return;
   }
   if (p_source == this) return;
-  for (int32_t i = p_source->m_capacity; i < m_capacity; ++i) RValueFree(&m_elements[i]);
-  auto* resized =
-      static_cast<RValue*>(script::MemRealloc(m_elements, uint64_t(p_source->m_capacity) * sizeof(RValue)));
-  if (p_source->m_capacity > m_capacity)
-    std::memset(static_cast<void*>(resized + m_capacity), 0,
-                size_t(p_source->m_capacity - m_capacity) * sizeof(RValue));
-  m_elements = p_source->m_capacity ? resized : nullptr;
-  if (!p_source->m_capacity) script::MemFree(resized);
-  m_capacity = p_source->m_capacity;
+  const int32_t capacity = p_source->m_capacity;
+  if (capacity > m_capacity) {
+    if (!Reserve(capacity)) return;  // refused (and reported): the list stays as it was
+  } else if (capacity < m_capacity) {
+    for (int32_t i = capacity; i < m_capacity; ++i) RValueFree(&m_elements[i]);
+    std::memset(static_cast<void*>(m_elements + capacity), 0, size_t(m_capacity - capacity) * sizeof(RValue));
+    if (capacity == 0) {
+      script::MemFree(m_elements);
+      m_elements = nullptr;
+    } else if (auto* shrunk = static_cast<RValue*>(
+                   script::MemRealloc(m_elements, uint64_t(capacity) * sizeof(RValue)))) {
+      m_elements = shrunk;
+    }
+    m_capacity = capacity;
+  }
   m_count = p_source->m_count;
   m_proxy.Follow(p_source->m_proxy, DsKind::List, this);
   StoreScope scope(m_proxy);
@@ -185,8 +191,9 @@ RValue* CDS_List::ResetForRead(int32_t p_count) {
   script::MemFree(m_elements);
   m_elements = p_count > 0 ? static_cast<RValue*>(script::MemAlloc(uint64_t(p_count) * sizeof(RValue), true))
                            : nullptr;
-  m_capacity = p_count;
-  m_count = p_count;
+  const int32_t held = m_elements ? p_count : 0;  // refused storage (reported) leaves the list empty
+  m_capacity = held;
+  m_count = held;
   return m_elements;
 }
 

@@ -35,15 +35,21 @@ bool Equal(const RValue& p_left, const RValue& p_right) {
 // Slots
 // ---------------------------------------------------------------------------------------------
 
-void ValueSlots::Resize(int32_t p_capacity) {
+bool ValueSlots::Reserve(int32_t p_count) {
+  if (p_count <= allocated) return true;
+  auto* grown = static_cast<RValue*>(script::MemRealloc(slots, uint64_t(p_count) * sizeof(RValue)));
+  if (!grown) return false;  // reported by the memory manager; the slots stay as they were
+  std::memset(static_cast<void*>(grown + allocated), 0, size_t(p_count - allocated) * sizeof(RValue));
+  slots = grown;
+  allocated = p_count;
+  return true;
+}
+
+bool ValueSlots::Resize(int32_t p_capacity) {
   if (p_capacity < 0) p_capacity = 0;
-  if (p_capacity > allocated) {
-    auto* grown = static_cast<RValue*>(script::MemRealloc(slots, uint64_t(p_capacity) * sizeof(RValue)));
-    std::memset(static_cast<void*>(grown + allocated), 0, size_t(p_capacity - allocated) * sizeof(RValue));
-    slots = grown;
-    allocated = p_capacity;
-  }
+  if (!Reserve(p_capacity)) return false;
   capacity = p_capacity;
+  return true;
 }
 
 void ValueSlots::ReleaseAll() {
@@ -62,16 +68,18 @@ void ValueSlots::ReleaseKeep() {
   capacity = 0;
 }
 
-void ValueSlots::CopyFrom(const ValueSlots& p_source) {
+bool ValueSlots::CopyFrom(const ValueSlots& p_source) {
+  if (!Reserve(p_source.capacity)) return false;
   for (int32_t i = p_source.capacity; i < capacity; ++i) {
     RValueFree(&slots[i]);
     std::memset(static_cast<void*>(&slots[i]), 0, sizeof(RValue));
   }
-  Resize(p_source.capacity);
+  capacity = p_source.capacity;
   for (int32_t i = 0; i < capacity; ++i) {
     RValueFree(&slots[i]);
     RValueCopyConstruct(&slots[i], &p_source.slots[i]);
   }
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -101,7 +109,7 @@ void CDS_Priority::ReplaceValueAt(int32_t p_index, const RValue& p_value) {
 }
 
 void CDS_Stack::Push(const RValue& p_value) {
-  if (m_count >= m_slots.capacity) m_slots.Resize(m_count + kGrowth);
+  if (m_count >= m_slots.capacity && !m_slots.Resize(m_count + kGrowth)) return;
   NoteValue(p_value);
   StoreSlot(&m_slots.slots[m_count], p_value, m_proxy);
   ++m_count;
@@ -130,13 +138,12 @@ void CDS_Stack::Assign(const CDS_Stack* p_source) {
   if (p_source == this) return;
   m_proxy.Follow(p_source->m_proxy, DsKind::Stack, this);
   StoreScope scope(m_proxy);
-  m_slots.CopyFrom(p_source->m_slots);
-  m_count = p_source->m_count;
+  if (m_slots.CopyFrom(p_source->m_slots)) m_count = p_source->m_count;
 }
 
 RValue* CDS_Stack::ResetForRead(int32_t p_count) {
   Clear();
-  m_slots.Resize(p_count);
+  if (!m_slots.Resize(p_count)) return nullptr;
   m_count = m_slots.capacity;
   return m_slots.slots;
 }
@@ -151,7 +158,7 @@ CDS_Queue::~CDS_Queue() {
 }
 
 void CDS_Queue::Enqueue(const RValue& p_value) {
-  if (m_tail >= m_slots.capacity) m_slots.Resize(m_tail + kGrowth);
+  if (m_tail >= m_slots.capacity && !m_slots.Resize(m_tail + kGrowth)) return;
   NoteValue(p_value);
   StoreSlot(&m_slots.slots[m_tail], p_value, m_proxy);
   ++m_tail;
@@ -196,7 +203,7 @@ void CDS_Queue::Assign(const CDS_Queue* p_source) {
   if (p_source == this) return;
   m_proxy.Follow(p_source->m_proxy, DsKind::Queue, this);
   StoreScope scope(m_proxy);
-  m_slots.CopyFrom(p_source->m_slots);
+  if (!m_slots.CopyFrom(p_source->m_slots)) return;
   m_tail = p_source->m_tail;
   m_head = p_source->m_head;
 }
@@ -204,7 +211,7 @@ void CDS_Queue::Assign(const CDS_Queue* p_source) {
 RValue* CDS_Queue::ResetForRead(int32_t p_tail, int32_t p_head, int32_t p_slot_count) {
   Clear();
   m_slots.ReleaseAll();
-  m_slots.Resize(p_slot_count);
+  if (!m_slots.Resize(p_slot_count)) return nullptr;
   if (p_head >= 0 && p_head <= p_tail && p_tail <= m_slots.capacity) {
     m_tail = p_tail;
     m_head = p_head;
@@ -221,9 +228,9 @@ CDS_Priority::~CDS_Priority() {
 }
 
 void CDS_Priority::Add(const RValue& p_value, const RValue& p_priority) {
-  if (m_count >= m_values.capacity) {
-    m_values.Resize(m_count + kGrowth);
-    m_priorities.Resize(m_count + kGrowth);
+  if (m_count >= m_values.capacity || m_count >= m_priorities.capacity) {
+    // Both arrays grow, or the pair is not added (the refusal is reported).
+    if (!m_values.Resize(m_count + kGrowth) || !m_priorities.Resize(m_count + kGrowth)) return;
   }
   NoteValue(p_value);
   NoteValue(p_priority);
@@ -299,15 +306,18 @@ void CDS_Priority::Assign(const CDS_Priority* p_source) {
   if (p_source == this) return;
   m_proxy.Follow(p_source->m_proxy, DsKind::Priority, this);
   StoreScope scope(m_proxy);
+  // Room for both arrays first, so that a refusal leaves the queue as it was.
+  if (!m_values.Reserve(p_source->m_values.capacity) ||
+      !m_priorities.Reserve(p_source->m_priorities.capacity))
+    return;
   m_count = p_source->m_count;
-  m_values.CopyFrom(p_source->m_values);
-  m_priorities.CopyFrom(p_source->m_priorities);
+  (void)m_values.CopyFrom(p_source->m_values);
+  (void)m_priorities.CopyFrom(p_source->m_priorities);
 }
 
 RValue* CDS_Priority::ResetForRead(int32_t p_count, RValue** out_priorities) {
   Clear();
-  m_values.Resize(p_count);
-  m_priorities.Resize(p_count);
+  if (!m_values.Resize(p_count) || !m_priorities.Resize(p_count)) return nullptr;
   m_count = m_values.capacity;
   *out_priorities = m_priorities.slots;
   return m_values.slots;

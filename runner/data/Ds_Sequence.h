@@ -19,15 +19,19 @@ struct ValueSlots {
   int32_t capacity = 0;
   int32_t allocated = 0;
 
+  // Makes at least p_count slots exist (zero-filled), leaving the capacity; false when the memory
+  // manager refuses the storage (it reports it), and nothing changes.
+  bool Reserve(int32_t p_count);
   // Makes the capacity p_capacity, growing the storage zero-filled; slots cut off must have
-  // been released by the caller.
-  void Resize(int32_t p_capacity);
+  // been released by the caller. False, and nothing changes, when the storage is refused.
+  bool Resize(int32_t p_capacity);
   // Releases every slot and frees the storage.
   void ReleaseAll();
   // Releases every slot, leaving undefined behind; the capacity becomes 0, the storage stays.
   void ReleaseKeep();
-  // Copies p_source's slots (after releasing the old ones) into storage of the same size.
-  void CopyFrom(const ValueSlots& p_source);
+  // Copies p_source's slots (after releasing the old ones) into storage of the same size; false,
+  // and nothing changes, when the storage is refused.
+  bool CopyFrom(const ValueSlots& p_source);
 };
 
 class CDS_Stack {
@@ -45,7 +49,8 @@ class CDS_Stack {
   [[nodiscard]] bool IsEmpty() const { return m_count == 0; }
   void Clear();
   void Assign(const CDS_Stack* p_source);
-  // Empties the stack and makes exactly p_count slots for the text reader to fill.
+  // Empties the stack and makes exactly p_count slots for the text reader to fill (null when the
+  // storage is refused).
   RValue* ResetForRead(int32_t p_count);
 
   [[nodiscard]] const RValue* Slots() const { return m_slots.slots; }

@@ -261,7 +261,9 @@ bool ReadCounted(Container* p_container, const char* p_text, int32_t p_base, boo
   Staging staging;
   int32_t count;
   if (!reader.Count(&count) || !ReadValues(reader, staging, count)) return Refuse(p_what);
-  Commit(p_container, p_container->ResetForRead(count), staging, 0, size_t(count));
+  RValue* slots = p_container->ResetForRead(count);
+  if (!slots && count > 0) return false;  // storage refused (reported)
+  Commit(p_container, slots, staging, 0, size_t(count));
   return true;
 }
 
@@ -287,7 +289,9 @@ bool ReadQueue(CDS_Queue* p_queue, const char* p_text, bool p_legacy) {
   // Head and tail must lie inside the slots, head not after tail.
   if (!reader.Count(&count) || head < 0 || head > tail || tail > count || !ReadValues(reader, staging, count))
     return Refuse("ds_queue");
-  Commit(p_queue, p_queue->ResetForRead(tail, head, count), staging, 0, size_t(count));
+  RValue* slots = p_queue->ResetForRead(tail, head, count);
+  if (!slots && count > 0) return false;  // storage refused (reported)
+  Commit(p_queue, slots, staging, 0, size_t(count));
   return true;
 }
 
@@ -303,6 +307,7 @@ bool ReadPriority(CDS_Priority* p_priority, const char* p_text, bool p_legacy) {
     return Refuse("ds_priority");
   RValue* priorities = nullptr;
   RValue* values = p_priority->ResetForRead(count, &priorities);
+  if (!values && count > 0) return false;  // storage refused (reported)
   Commit(p_priority, priorities, staging, 0, size_t(count));
   Commit(p_priority, values, staging, size_t(count), size_t(count));
   return true;

@@ -1,7 +1,10 @@
 // Stacks, queues and priority queues.
 #include "runner/data/Ds_Sequence.h"
 
+#include <vector>
+
 #include "tests/data/Ds_Fixture.h"
+#include "tests/support/Allocation_Limit.h"
 
 namespace data {
 namespace {
@@ -127,6 +130,54 @@ TEST_F(DsTest, Stack_PoppedCollectedValuesAreNotTouchedAgain) {
     Call("ds_stack_destroy", {stack});
     Call("ds_stack_destroy", {other});
   }
+}
+
+// A copy whose storage the memory manager refuses is reported and leaves the destination as it
+// was, for every container that copies its slots.
+TEST_F(DsTest, Copies_RefusedStorageLeaveTheDestination) {
+  struct Case {
+    const char* create;
+    const char* fill;  // variable arguments: the container, then the values
+    const char* copy;
+    const char* size;
+  } cases[] = {
+      {"ds_list_create", "ds_list_add", "ds_list_copy", "ds_list_size"},
+      {"ds_stack_create", "ds_stack_push", "ds_stack_copy", "ds_stack_size"},
+      {"ds_queue_create", "ds_queue_enqueue", "ds_queue_copy", "ds_queue_size"},
+  };
+  constexpr int kValues = 10000;  // more than 128 KiB of slots
+  for (const Case& c : cases) {
+    RValue source = Call(c.create);
+    std::vector<RValue> fill(kValues + 1, Num(1));
+    fill[0] = source;
+    CallWith(nullptr, nullptr, c.fill, fill);
+    RValue target = Call(c.create);
+    Call(c.fill, {target, Str("kept")});
+    {
+      ::testing_support::AllocationLimit limit(1 << 17);
+      EXPECT_NE(LastError([&] {
+                  Call(c.copy, {target, source});
+                }).find("Memory allocation failed"),
+                std::string::npos)
+          << c.copy;
+    }
+    EXPECT_EQ(Real(Call(c.size, {target})), 1) << c.copy;
+    EXPECT_EQ(Real(Call(c.size, {source})), kValues) << c.copy;
+  }
+  RValue source = Call("ds_priority_create");
+  CDS_Priority* filled = Ds().priorities.slots[Index(source)];
+  for (int i = 0; i < kValues; ++i) filled->Add(Num(i), Num(i));
+  RValue target = Call("ds_priority_create");
+  Call("ds_priority_add", {target, Str("kept"), Num(1)});
+  {
+    ::testing_support::AllocationLimit limit(1 << 17);
+    EXPECT_NE(LastError([&] {
+                Call("ds_priority_copy", {target, source});
+              }).find("Memory allocation failed"),
+              std::string::npos);
+  }
+  EXPECT_EQ(Real(Call("ds_priority_size", {target})), 1);
+  EXPECT_EQ(Text(Call("ds_priority_find_max", {target})), "kept");
 }
 
 }  // namespace
