@@ -99,11 +99,13 @@ void GetSubTracks(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RV
   if (CSequenceBaseTrack* track = TrackOf(p_self))
     ReadStructList(&r_result, TrackList(track->firstSubTrack), p_args[0]);
 }
-// Whether p_candidate is p_track or a track above it: holding it would put the tree inside
-// itself, and the walks over it would never end.
+// Whether p_candidate is p_track or reaches it through sub-track lists: holding it would put the
+// tree inside itself, and the walks over it would never end. The lists are walked, not the parent
+// links: a track given to a second list keeps its place in the first.
 bool IsAtOrAbove(const CSequenceBaseTrack* p_candidate, const CSequenceBaseTrack* p_track) {
-  for (const CSequenceBaseTrack* above = p_track; above != nullptr; above = above->parent)
-    if (above == p_candidate) return true;
+  if (p_candidate == p_track) return true;
+  for (const CSequenceBaseTrack* sub = p_candidate->firstSubTrack; sub != nullptr; sub = sub->nextSibling)
+    if (IsAtOrAbove(sub, p_track)) return true;
   return false;
 }
 void SetSubTracks(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {

@@ -350,6 +350,54 @@ TEST_F(TrackFaceTest, APartAlreadyInTheTreeKeepsTheListAList) {
   EXPECT_EQ(walk(clip), (std::vector<const CSequenceBaseTrack*>{subject}));
 }
 
+// A track whose sub-tracks reach a track cannot become that track's sub-track, also when the
+// sub-track it reaches through was since given to another track (its parent link then names that
+// one): the tree would hold itself.
+TEST_F(TrackFaceTest, ASubTrackListThatWouldHoldTheTrackIsRefused) {
+  auto array_of = [](CSequenceBaseTrack* p_track) {
+    script::RValue array;
+    script::RValueInitNewArray(&array, 1);
+    script::RValueSetObject(script::ArrayElementAt(&array, 0), p_track);
+    return array;
+  };
+  CSequenceBaseTrack* top = CreateTrack(TrackType::Group);
+  CSequenceBaseTrack* shared = CreateTrack(TrackType::Group);
+  CSequenceBaseTrack* other = CreateTrack(TrackType::Group);
+  Keep("top", top);
+  Keep("shared", shared);
+  Keep("other", other);
+  for (CSequenceBaseTrack* owner : {top, other}) {
+    script::RValue list = array_of(shared);
+    Write(owner, "tracks", list);
+    script::RValueFree(&list);
+  }
+  ASSERT_EQ(top->firstSubTrack, shared);
+  ASSERT_EQ(shared->parent, other);
+  script::RValue list = array_of(top);
+  Write(shared, "tracks", list);
+  script::RValueFree(&list);
+  EXPECT_TRUE(Raised("Entry 0 in array passed to tracks property holds this track"))
+      << script::LastErrorText();
+  EXPECT_EQ(shared->firstSubTrack, nullptr);
+  // As a clip mask's part too.
+  CSequenceBaseTrack* clip = CreateTrack(TrackType::ClipMask);
+  CSequenceBaseTrack* mask = CreateTrack(TrackType::ClipMaskMask);
+  Keep("clip", clip);
+  Keep("mask", mask);
+  for (CSequenceBaseTrack* owner : {mask, other}) {
+    list = array_of(clip);
+    Write(owner, "tracks", list);
+    script::RValueFree(&list);
+  }
+  ASSERT_EQ(mask->firstSubTrack, clip);
+  ASSERT_EQ(clip->parent, other);
+  script::RValue part;
+  script::RValueInitObject(&part, mask);
+  Write(clip, "mask", part);
+  EXPECT_TRUE(Raised("Attempting to set mask track to an invalid value")) << script::LastErrorText();
+  EXPECT_EQ(clip->firstSubTrack, nullptr);
+}
+
 TEST_F(TrackFaceTest, KeyframesAndTheirChannels) {
   CSequenceBaseTrack* graphic = CreateTrack(TrackType::Graphic);
   Keep("graphic", graphic);
