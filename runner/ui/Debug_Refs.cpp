@@ -62,12 +62,17 @@ const std::string& BaseName(const DebugVariableRef& p_ref) {
   return p_ref.base ? p_ref.base->name : kNone;
 }
 
-// The index reference's current value as an index; false when it cannot be read.
+// The index reference's current value as an index; false when it cannot be read. The value is
+// converted quietly (a text that is no number gives what the conversion falls back to): the debug
+// views read references in the middle of the overlay's frame, where a script error cannot go.
 bool IndexOf(const DebugVariableRef& p_index_ref, int32_t* out_index) {
   script::RValue value;
   script::RValueInitUndefined(&value);
   if (!VariableRefGet(p_index_ref, &value)) return false;
-  *out_index = script::RValueToInt32(value);
+  {
+    const script::SuppressErrorsScope quiet;
+    *out_index = script::RValueToInt32(value);
+  }
   script::RValueFree(&value);
   return true;
 }

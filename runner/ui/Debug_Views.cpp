@@ -68,6 +68,22 @@ std::string RefText(int32_t p_ref) {
   return value.Read() ? TextOf(value.Value()) : std::string("Unable to evaluate");
 }
 
+// A control's value in the form its widget shows, converted quietly: a value of a kind the
+// conversion refuses (a text that is no number, undefined, an array) shows as what the conversion
+// falls back to, rather than raising a script error in the middle of the overlay's frame.
+bool QuietBool(const RValue& p_value) {
+  const script::SuppressErrorsScope quiet;
+  return script::RValueToBool(p_value);
+}
+int32_t QuietInt32(const RValue& p_value) {
+  const script::SuppressErrorsScope quiet;
+  return script::RValueToInt32(p_value);
+}
+double QuietReal(const RValue& p_value) {
+  const script::SuppressErrorsScope quiet;
+  return script::RValueToReal(p_value);
+}
+
 void LabelColumn(const std::string& p_label) {
   ImGui::TextUnformatted(p_label.c_str());
   ImGui::NextColumn();
@@ -118,7 +134,7 @@ struct DBGCheckBox final : OneVariable {
   void Draw() override {
     LabelColumn(label);
     const RefValue value(ref);
-    bool checked = value.Read() && script::RValueToBool(value.Value());
+    bool checked = value.Read() && QuietBool(value.Value());
     ImGui::BeginDisabled(!value.Read());
     char id[32];
     std::snprintf(id, sizeof id, "##%p", static_cast<void*>(this));
@@ -138,7 +154,7 @@ struct DBGColour final : OneVariable {
   void Draw() override {
     LabelColumn(label);
     const RefValue value(ref);
-    const uint32_t colour = value.Read() ? uint32_t(script::RValueToInt32(value.Value())) : kUnreadableColour;
+    const uint32_t colour = value.Read() ? uint32_t(QuietInt32(value.Value())) : kUnreadableColour;
     float rgb[3] = {float(colour & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
                     float((colour >> 16) & 0xFF) / 255.0f};
     ImGui::BeginDisabled(!value.Read());
@@ -170,9 +186,9 @@ struct DBGSlider final : OneVariable {
     char id[32];
     std::snprintf(id, sizeof id, "##%p", static_cast<void*>(this));
     if (integer)
-      DrawInteger(id, value.Read() ? script::RValueToInt32(value.Value()) : 0);
+      DrawInteger(id, value.Read() ? QuietInt32(value.Value()) : 0);
     else
-      DrawReal(id, value.Read() ? script::RValueToReal(value.Value()) : 0.0);
+      DrawReal(id, value.Read() ? QuietReal(value.Value()) : 0.0);
     ImGui::EndDisabled();
     ImGui::NextColumn();
   }
@@ -316,7 +332,8 @@ struct DBGDropDown final : OneVariable {
     ImGui::NextColumn();
   }
   bool Matches(const RValue& p_entry, const RValue& p_variable) const {
-    if (!value_form) return script::RValueToReal(p_entry) == script::RValueToReal(p_variable);
+    if (!value_form) return QuietReal(p_entry) == QuietReal(p_variable);
+    const script::SuppressErrorsScope quiet;  // an unset variable is no error here
     return script::RValueCompare(p_entry, p_variable, 0.0, false) == 0;
   }
   std::vector<DropDownEntry> entries;
@@ -333,10 +350,10 @@ struct SpriteFrame {
 bool FindSpriteFrame(int32_t p_sprite_ref, int32_t p_image_ref, SpriteFrame* out_frame) {
   const RefValue sprite_value(p_sprite_ref), image_value(p_image_ref);
   if (!sprite_value.Read() || !image_value.Read()) return false;
-  const sprite::CSprite* sprite = sprite::FindSpriteByIndex(script::RValueToInt32(sprite_value.Value()));
+  const sprite::CSprite* sprite = sprite::FindSpriteByIndex(QuietInt32(sprite_value.Value()));
   graphics::Graphics* renderer = graphics::Graphics::Get();
   if (sprite == nullptr || sprite->frame_count <= 0 || renderer == nullptr) return false;
-  int32_t frame = script::RValueToInt32(image_value.Value()) % sprite->frame_count;
+  int32_t frame = QuietInt32(image_value.Value()) % sprite->frame_count;
   if (frame < 0) frame += sprite->frame_count;  // a negative image counts back from the end
   out_frame->entry = sprite->frames[size_t(frame)];
   if (out_frame->entry == nullptr) return false;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "runner/input/Input.h"
+#include "runner/script/Script_Exception.h"
 #include "runner/script/Script_Host.h"
 #include "runner/ui/Debug_Refs.h"
 #include "runner/ui/Overlay_Host.h"
@@ -273,6 +274,49 @@ TEST_F(DebugViewTest, ATextInputOverAnUnreadableVariableTakesNoTyping) {
   EXPECT_FALSE(TypeInto(*Section().controls.back(), "7"));
   Call("dbg_text_input", {hp, Str("readable")});
   EXPECT_TRUE(TypeInto(*Section().controls.back(), "7")) << "a readable one takes it";
+  m_ui.reset();
+  draw.reset();
+}
+
+// Controls over a variable of a kind their widget cannot show (a text, undefined, an array), and
+// a reference whose index variable holds a text, draw a neutral value: no script error is raised
+// in the middle of the overlay's frame, and the variables stay as they were.
+TEST_F(DebugViewTest, ControlsOverValuesTheyCannotShowRaiseNoError) {
+  std::optional<sprite_test::DrawFixture> draw;
+  draw.emplace();
+  ASSERT_TRUE(draw->r.Ready());
+  RValue undefined;
+  script::RValueInitUndefined(&undefined);
+  m_holder.pObj->SetMemberRValue("nothing", &undefined);
+  Call("dbg_view", {Str("odd"), Num(1), Num(0), Num(0), Num(128), Num(400)});
+  Call("dbg_section", {Str("s")});
+  for (const char* variable : {"name", "nothing", "arr"}) {
+    const RValue ref = Ref({m_holder, Str(variable)});
+    for (const char* built_in : {"dbg_checkbox", "dbg_colour", "dbg_slider", "dbg_slider_int"})
+      Call(built_in, {ref});
+    Call("dbg_drop_down", {ref, Str("Low,High")});
+    Call("dbg_drop_down", {ref, Array({Num(1), Num(2)})});
+    Call("dbg_sprite", {ref, ref});
+  }
+  Call("dbg_watch", {Ref({Ref({m_holder, Str("arr")}), Ref({m_holder, Str("name")})})});  // a text as index
+  script::ErrorState& errors = script::GetErrorState();
+  const bool loaded = errors.game_code_loaded;
+  errors.game_code_loaded = true;  // as in the game: an error is thrown, not shown
+  bool thrown = false;
+  for (int frame = 0; frame < 3 && !thrown; ++frame) {
+    try {
+      DebugOverlayBeginFrame();
+      DebugOverlayEndFrame();
+    } catch (const script::VVTSLException&) {
+      thrown = true;
+    }
+  }
+  errors.game_code_loaded = loaded;
+  EXPECT_FALSE(thrown);
+  EXPECT_FALSE(errors.shown);
+  EXPECT_STREQ(script::StringText(*m_holder.pObj->FindVariableByName("name")), "kelp");
+  EXPECT_TRUE(script::IsUndefined(*m_holder.pObj->FindVariableByName("nothing")));
+  EXPECT_EQ(script::ArrayLength(*m_holder.pObj->FindVariableByName("arr")), 3);
   m_ui.reset();
   draw.reset();
 }
