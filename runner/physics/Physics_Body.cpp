@@ -119,7 +119,8 @@ void PhysicsBodyApplyAngularImpulse(InstancePhysicsBody& r_record, float p_impul
 }
 
 // Box2D wants the inertia about the centre to stay positive: an inertia at or below the centre's
-// own share (mass x distance squared) is refused and the body keeps no rotational inertia.
+// own share (mass x distance squared) is refused and the body keeps no rotational inertia. Box2D
+// takes a mass at or below 0 as 1, and so does the share.
 void PhysicsBodySetMassData(InstancePhysicsBody& r_record, float p_mass, float p_x, float p_y,
                             float p_inertia) {
   if (!CheckValues("mass data", {p_mass, p_x, p_y, p_inertia}) || !CheckUnlocked(*r_record.world)) return;
@@ -127,7 +128,8 @@ void PhysicsBodySetMassData(InstancePhysicsBody& r_record, float p_mass, float p
   data.mass = p_mass > 0.0f ? p_mass : 0.0f;
   data.center = b2Vec2(p_x, p_y);
   data.I = p_inertia;
-  if (data.I > 0.0f && data.I - data.mass * b2Dot(data.center, data.center) <= 0.0f) {
+  const float solved_mass = data.mass > 0.0f ? data.mass : 1.0f;
+  if (data.I > 0.0f && data.I - solved_mass * b2Dot(data.center, data.center) <= 0.0f) {
     ReportCheck("physics_mass_properties: the inertia %g is not above the centre's share", double(p_inertia));
     data.I = 0.0f;
   }

@@ -10,6 +10,8 @@
 namespace physics {
 namespace {
 
+using testing_support::kScale;
+
 class PhysicsHostileTest : public testing_support::PhysicsTest {};
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -89,6 +91,33 @@ TEST_F(PhysicsHostileTest, ZeroAxesRatiosAndSizesAreRefused) {
   EXPECT_EQ(Raised([&] { (void)BindFixture(World(), line, *flat, 0, 0, false); }),
             "The edge shape for fixture " + std::to_string(line.id) + " has no length")
       << "physics_debug reports the refusal";
+}
+
+// Box2D takes a mass at or below 0 as 1 before it measures the inertia about the centre: the
+// inertia must be checked against that mass, or its assert ends the process.
+TEST_F(PhysicsHostileTest, AnInertiaBelowTheCentresShareOfTheDefaultMassIsRefused) {
+  LoadPhysicsObjects();
+  world::CInstance* ball = Ball(2, 100, 100, 5, 1);
+  struct Case {
+    double mass, x, y, inertia;
+  };
+  // Centres in pixels (1 metre is 10 pixels): the share of a mass of 1 is 2 and 1 square metres.
+  const Case cases[] = {{0, 10, 10, 1}, {-3, 10, 0, 0.5}, {0, -10, 10, 1.9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mass);
+    (void)SelfCall(ball, "physics_mass_properties", {Num(c.mass), Num(c.x), Num(c.y), Num(c.inertia)});
+    const b2Body& body = *BodyOf(ball).body;
+    EXPECT_FLOAT_EQ(body.GetMass(), 1) << "Box2D's mass for one at or below 0";
+    const double share = (c.x * c.x + c.y * c.y) * kScale * kScale;
+    EXPECT_NEAR(body.GetInertia(), share, 1e-5) << "no rotational inertia about the centre kept";
+  }
+  Call("physics_debug", {Num(1)});
+  EXPECT_EQ(Raised([&] {
+              (void)SelfCall(ball, "physics_mass_properties", {Num(0), Num(10), Num(10), Num(1)});
+            }),
+            "physics_mass_properties: the inertia 1 is not above the centre's share");
+  (void)SelfCall(ball, "physics_mass_properties", {Num(0), Num(10), Num(0), Num(3)});
+  EXPECT_FLOAT_EQ(BodyOf(ball).body->GetInertia(), 3) << "an inertia above the share is kept";
 }
 
 // A destroyed instance's body goes with it; the Collision event of the other side does not run.
