@@ -311,7 +311,8 @@ constexpr PhysicsBuiltinRow kWorldRows[] = {
     Row<PauseEnable, 1>("physics_pause_enable"),
     Row<Debug, 1>("physics_debug"),
     Row<DrawDebug, 0>("physics_draw_debug"),
-    Row<Raycast, 5>("physics_raycast"),
+    // Registered with 5 arguments; the ray cast reports a call with fewer itself.
+    {"physics_raycast", 5, Entry<Raycast, 0, Preset::Undefined>},
     Row<FixtureCreate, 0>("physics_fixture_create"),
     Row<OnFixture<SetKinematic>, 1>("physics_fixture_set_kinematic"),
     Row<OnFixture<SetAwake>, 2>("physics_fixture_set_awake"),

@@ -2,6 +2,7 @@
 // the world built-ins.
 #include <cmath>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -346,6 +347,22 @@ TEST_F(PhysicsWorldTest, WorldBuiltinsReportAMissingRoomOrWorld) {
   EXPECT_EQ(Raised([&] { Call("physics_world_create", {Num(0.1)}); }),
             "No room is available to create a physics world for");
   world::SetCurrentRoom(&m_room);
+}
+
+// The ray cast takes 5 to 7 arguments: a call with fewer is misuse, reported, its result undefined.
+TEST_F(PhysicsWorldTest, ARaycastWithFewerThanFiveArgumentsIsReported) {
+  LoadPhysicsObjects();
+  world::CInstance* ball = Ball(2, 100, 100, 10, 1);
+  const std::vector<script::RValue> args = {Num(0), Num(100), Num(200), Num(100), Num(ball->id)};
+  for (size_t count = 0; count < args.size(); ++count) {
+    SCOPED_TRACE(count);
+    const script::RValue* result = nullptr;
+    EXPECT_EQ(
+        Raised([&] { result = &CallWith(ball, ball, "physics_raycast", std::span(args.data(), count)); }),
+        "physics_raycast() :: must have at least 5 parameters");
+    EXPECT_TRUE(script::IsUndefined(*result));
+  }
+  EXPECT_EQ(Raised([&] { (void)CallWith(ball, ball, "physics_raycast", args); }), "");
 }
 
 TEST_F(PhysicsWorldTest, PhysicsVariablesReadAndWriteTheBodyInPixelsAndDegrees) {
