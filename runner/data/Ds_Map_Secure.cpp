@@ -2,6 +2,7 @@
 // buffer forms.
 #include "runner/data/Ds_Map_Secure.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -95,7 +96,13 @@ DS_BUILTIN(ds_map_secure_load_buffer) {
   const int32_t start = buffer->Position() > 0 ? buffer->Position() : 0;
   const int32_t available = buffer->UsedSize() > start ? buffer->UsedSize() - start : 0;
   std::vector<char> bytes(static_cast<size_t>(available));
-  const int32_t read = available > 0 ? buffer->ReadBlock(bytes.data(), 1, available) : 0;
+  // The header first: the body is read only when the header is this machine's and game's.
+  const int32_t header = std::min<int32_t>(available, int32_t(kSecureMapHeaderLength));
+  int32_t read = header > 0 ? buffer->ReadBlock(bytes.data(), 1, header) : 0;
+  if (read < int32_t(kSecureMapHeaderLength) ||
+      std::string_view(bytes.data(), kSecureMapHeaderLength) != SecureMapHeader())
+    return;
+  if (available > read) read += buffer->ReadBlock(bytes.data() + read, 1, available - read);
   ReturnMap(r_result, DecodeSecureMap(std::string_view(bytes.data(), size_t(read))));
 }
 

@@ -101,6 +101,22 @@ TEST_F(SecureMapTest, BufferFormsWriteAndReadAtThePosition) {
   EXPECT_EQ(Index(Call("ds_map_secure_load_buffer", {buffer})), -1) << "nothing left to read";
 }
 
+// A header of another machine stops the load after the header: only its 80 bytes are read.
+TEST_F(SecureMapTest, BufferLoadWithAnotherHeaderReadsOnlyTheHeader) {
+  RValue map = NewMap();
+  Call("ds_map_add", {map, Str("name"), Str("Tessa")});
+  const RValue& buffer = Call("buffer_create", {Num(16), Num(1), Num(1)});
+  Call("ds_map_secure_save_buffer", {map, buffer});
+  const double saved = Real(Call("buffer_tell", {buffer}));
+  SetDeviceIdentity("machine-two");
+  for (double start : {0.0, 8.0}) {
+    Call("buffer_seek", {buffer, Num(0), Num(start)});
+    EXPECT_EQ(Index(Call("ds_map_secure_load_buffer", {buffer})), -1);
+    EXPECT_EQ(Real(Call("buffer_tell", {buffer})), start + 80) << "from " << start;
+  }
+  EXPECT_GT(saved, 88);
+}
+
 TEST(SecureMapHeader, DependsOnlyOnTheIdentityAndIsEightyHexDigits) {
   const DataSystem owner;  // holds the key the header is built with
   EXPECT_EQ(BuildSecureMapHeader("a"), BuildSecureMapHeader("a"));
