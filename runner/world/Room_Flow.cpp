@@ -441,7 +441,8 @@ class PassFrameRate {
 
 // The image of a sprite whose frames are a sequence: the instance's position in that sequence
 // advances at its speed, the loop mode keeps it in range, the frame comes from the frames track,
-// and the message keyframes passed are queued for after the Step events.
+// the message keyframes passed are queued for after the Step events, and Animation End runs when
+// the loop mode had to act on the head.
 [[gnu::noinline]] void AdvanceFrameSequence(CInstance& p_instance, const sequence::CSequence* p_frames,
                                             PassFrameRate& r_rate) {
   const double fps = r_rate.Get();
@@ -454,13 +455,18 @@ class PassFrameRate {
   bool finished = false, wrapped = false;
   sequence::ApplySequenceLoopMode(p_frames, &head, &p_instance.sprite_sequence_speed, &finished, &wrapped);
   if (const float frame = sequence::SpriteFrameAt(p_frames, head); frame >= 0) p_instance.image_index = frame;
-  if (p_frames->playbackSpeed == 0) return;
-  int32_t element_id = -1;
-  if (CRoom* room = CurrentRoom())
-    if (CInstanceElement** element = room->layer_state.instance_map.Find(p_instance.id))
-      element_id = (*element)->id;
-  sequence::QueueSpriteMessageEvents(p_frames, element_id, fps, p_frames->playbackSpeed,
-                                     p_instance.sprite_sequence_speed, from, head);
+  if (p_frames->playbackSpeed != 0) {
+    int32_t element_id = -1;
+    if (CRoom* room = CurrentRoom())
+      if (CInstanceElement** element = room->layer_state.instance_map.Find(p_instance.id))
+        element_id = (*element)->id;
+    sequence::QueueSpriteMessageEvents(p_frames, element_id, fps, p_frames->playbackSpeed,
+                                       p_instance.sprite_sequence_speed, from, head);
+  }
+  // The loop mode acted (wrapped, turned, or held the head at an end): the animation ended.
+  if (!wrapped) return;
+  PerformEventSafe(&p_instance, &p_instance, EventKind::Other, kOtherAnimationEnd);
+  r_rate.Forget();
 }
 
 // Inline in the pass: the wrap and a sequence's frames, seldom taken, are calls.

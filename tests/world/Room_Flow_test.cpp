@@ -11,6 +11,7 @@
 #include "runner/script/Script_Host.h"
 #include "runner/world/Room_Main.h"
 #include "tests/script/Value_Test_Support.h"
+#include "tests/sequence/Frame_Sequence_Builder.h"
 #include "tests/world/Room_Fixture.h"
 
 namespace world {
@@ -210,6 +211,41 @@ TEST_F(RoomFlowTest, TheImagePassTakesTheFrameRateAgainAfterAnAnimationEnd) {
   const float high = std::max(first->image_index, second->image_index);
   EXPECT_EQ(low, 0.0f);
   EXPECT_EQ(high, 0.5f);
+}
+
+// A sprite whose frames are a two-key sequence of length 2 played one frame a step: the loop mode
+// acting on the head (a loop wrapping, a play-once sequence held at its end while it plays
+// outwards) ends the animation; a head that stays inside does not.
+TEST_F(RoomFlowTest, ASequenceSpriteEndsItsAnimationWhenTheLoopModeActs) {
+  struct Case {
+    sequence::LoopMode mode;
+    float position;
+    bool ends;
+  };
+  ASSERT_EQ(StartRoom(1, false), StepStatus::Continue);
+  sequence::SequenceSystem sequences;
+  CInstance* plain = FindInstanceById(100003);
+  for (const Case& c :
+       {Case{sequence::LoopMode::Loop, 1.5f, true}, Case{sequence::LoopMode::Loop, 0.5f, false},
+        Case{sequence::LoopMode::Once, 1.5f, true}, Case{sequence::LoopMode::Once, 2.0f, true},
+        Case{sequence::LoopMode::PingPong, 1.5f, true}}) {
+    sequence::CSequence* frames = sequence::testing_support::BuildFrameSequence({{0, 1}, {1, 1}});
+    frames->length = 2;
+    frames->loopmode = int32_t(c.mode);
+    frames->playbackSpeed = 1;
+    frames->playbackSpeedType = 1;  // frames a step
+    auto made = std::make_unique<sprite::CSprite>();
+    made->frame_count = 2;
+    made->sequence = frames;
+    plain->sprite_index = sprite::SpriteAdd(std::move(made), "spr_sequenced");
+    plain->sprite_sequence_speed = 1;
+    plain->sprite_sequence_position = c.position;
+    plain->image_index = sequence::SpriteFrameAt(frames, c.position);
+    plain->image_speed = 1;
+    TakeLog();
+    EXPECT_EQ(StepInstanceImages(), StepStatus::Continue);
+    EXPECT_EQ(TakeLog(), c.ends ? Log{"E7.7#100003"} : Log{}) << int32_t(c.mode) << " from " << c.position;
+  }
 }
 
 // A restart starts the first room again: keys and buttons held before it are not carried in.
