@@ -24,6 +24,8 @@
 
 namespace ui {
 
+struct FlexNodeInfo;
+
 // One tool window of the overlay: its Debug-menu entry, whether it is drawn, and its bit in the
 // window and collapsed masks.
 struct TSDebugWindowBase {
@@ -157,6 +159,11 @@ void DrawTextureGroupInfo();
 [[nodiscard]] std::unique_ptr<TSDebugWindowBase> MakeDebugViewControl();  // Debug_Views.cpp
 // The "Views" menu's items (Debug_Views.cpp).
 void DebugViewsMenuItems();
+
+// The flex-panel tester's parse: p_source as JSON applied to a root made anew in *r_root (a text
+// that does not parse leaves the root as it was). Returns the text the tester shows in place of
+// "ok": the JSON error, the unknown style key's message, or empty for none.
+[[nodiscard]] std::string FlexPanelTesterParse(const char* p_source, FlexNodeInfo** r_root);
 
 // A header line of text with a rule after it, aligned by p_align (0 left, 0.5 centre, 1 right):
 // 1.86 has no separator text of its own.

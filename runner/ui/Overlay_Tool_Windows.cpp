@@ -6,6 +6,7 @@
 
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics_Host.h"
+#include "runner/script/Script_Exception.h"
 #include "runner/ui/Flex_Panel.h"
 #include "runner/ui/Overlay_Host.h"
 #include "runner/ui/Ui_Layer.h"
@@ -186,6 +187,18 @@ class TSTextureView final : public TSDebugWindowBase {
 
 // --- Flex-panel layout tester --------------------------------------------------------------------
 
+// The "message" of a thrown script error, as text.
+std::string ExceptionMessage(const script::VVTSLException& p_error) {
+  const script::RValue& value = p_error.Value();
+  const script::RValue* message = script::IsKind(value, script::ValueKind::Object) && value.pObj != nullptr
+                                      ? value.pObj->FindVariableByName("message")
+                                      : nullptr;
+  if (message == nullptr) return "error";
+  script::TextTriple text(64);
+  text.AppendValue(*message);
+  return text.Text();
+}
+
 constexpr size_t kFlexSourceSize = 16384;
 constexpr float kOwnerWidth = 1920.0f, kOwnerHeight = 1080.0f;
 constexpr uint32_t kFlexPalette[] = {0xFF808080, 0xFF000080, 0xFF008000, 0xFF800000, 0xFF008080,
@@ -206,6 +219,31 @@ constexpr const char kSampleLayout[] = R"({
     ]
   }]
 })";
+
+}  // namespace
+
+std::string FlexPanelTesterParse(const char* p_source, FlexNodeInfo** r_root) {
+  script::RValue value;
+  script::RValueInitUndefined(&value);
+  if (!data::JsonParseToRValue(&value, p_source)) {
+    script::RValueFree(&value);
+    return data::LastJsonError();
+  }
+  if (*r_root != nullptr) FlexNodeDestroy(*r_root, true);
+  *r_root = FlexNodeCreate(nullptr);
+  std::string error;
+  try {
+    if (!FlexNodeApplyStruct(*r_root, value)) error = LastFlexStyleKeyMessage();
+  } catch (const script::VVTSLException& p_error) {
+    // A value the flex panels refuse (a script error for flexpanel_create_node) is the tester's
+    // error text: raised here, it would end the game from the middle of the overlay's frame.
+    error = ExceptionMessage(p_error);
+  }
+  script::RValueFree(&value);
+  return error;
+}
+
+namespace {
 
 class TSFlexPanelView final : public TSDebugWindowBase {
  public:
@@ -241,20 +279,9 @@ class TSFlexPanelView final : public TSDebugWindowBase {
   }
 
  private:
-  // The source applied to a node made anew: a text that does not parse leaves the node as it was.
   void Parse() {
     m_needs_parse = false;
-    script::RValue value;
-    script::RValueInitUndefined(&value);
-    if (!data::JsonParseToRValue(&value, m_source.c_str())) {
-      m_error = data::LastJsonError();
-      script::RValueFree(&value);
-      return;
-    }
-    if (m_root != nullptr) FlexNodeDestroy(m_root, true);
-    m_root = FlexNodeCreate(nullptr);
-    m_error = FlexNodeApplyStruct(m_root, value) ? std::string() : LastFlexStyleKeyMessage();
-    script::RValueFree(&value);
+    m_error = FlexPanelTesterParse(m_source.c_str(), &m_root);
   }
 
   static void Extents(const flex::Node& p_node, int32_t* r_right, int32_t* r_bottom) {

@@ -135,6 +135,41 @@ TEST_F(OverlaySwitchesTest, TheLogHearsNothingBeforeTheOverlayStarts) {
   EXPECT_EQ(log.Text(), "late\n");
 }
 
+// --- Flex-panel tester -------------------------------------------------------------------------------
+
+// The tester's text, as the user edits it: what it shows in place of "ok" for each kind of text,
+// and a text whose values the flex panels refuse shows their error instead of raising it in the
+// middle of the overlay's frame.
+TEST_F(OverlaySwitchesTest, TheFlexPanelTesterShowsWhatIsWrongWithItsText) {
+  script::ErrorState& errors = script::GetErrorState();
+  const bool loaded = errors.game_code_loaded;
+  errors.game_code_loaded = true;  // as in the game: an error is thrown, not shown
+  struct Case {
+    const char* source;
+    const char* shown;  // "" for none
+    size_t children;
+  };
+  const Case cases[] = {
+      {R"({"width": 20, "nodes": [{"height": 5}, {"flex": 1}]})", "", 2},
+      {R"({"width": 20, "bogus": 1})", "unknown flexpanel style key bogus", 0},
+      {R"({"nodes": 5})", "'nodes' property in flexpanel data must be an array", 0},
+      {R"({"data": 3})", "flexpanel data must be a struct", 0},
+  };
+  FlexNodeInfo* root = nullptr;
+  for (const Case& c : cases) {
+    std::string shown;
+    EXPECT_NO_THROW(shown = FlexPanelTesterParse(c.source, &root)) << c.source;
+    EXPECT_EQ(shown, c.shown) << c.source;
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->node.ChildCount(), c.children) << c.source;
+  }
+  FlexNodeInfo* const kept = root;
+  EXPECT_FALSE(FlexPanelTesterParse("{\"width\": ", &root).empty()) << "the JSON error";
+  EXPECT_EQ(root, kept) << "a text that does not parse leaves the root";
+  errors.game_code_loaded = loaded;
+  FlexNodeDestroy(root, true);
+}
+
 // --- Console ---------------------------------------------------------------------------------------
 
 std::vector<std::string>& EchoedArguments() {
