@@ -1,6 +1,8 @@
 // Deep copies of script values: arrays and structs are copied down to a depth limit; an array or
 // struct met twice (shared, or a cycle) is copied once and the copy is met twice; method values
 // are copied and, when their bound self was copied too, rebound to that copy afterwards.
+#include <algorithm>
+
 #include "runner/builtins/Builtins.h"
 #include "runner/builtins/Builtins_Table.h"
 #include "runner/platform/Platform.h"
@@ -17,6 +19,8 @@ using script::VVObjectBase;
 namespace {
 
 constexpr int32_t kDefaultCloneDepth = 128;
+// The most entries the clone map is sized for up front; a deeper limit lets it grow as it fills.
+constexpr uint32_t kMostReservedClones = 4096;
 
 // Source container (a struct, a method, or an array's holder) to its copy. Consulted before any
 // copy is made, at every depth, so shared parts and cycles are reproduced rather than repeated.
@@ -26,8 +30,9 @@ class Cloner {
  public:
   explicit Cloner(int32_t p_depth) {
     // Room for a typical clone up front: the map does not rehash while it fills.
+    const uint32_t reserved = std::min(uint32_t(std::max(p_depth, 0)), kMostReservedClones);
     uint32_t size = 8;
-    while (size < uint32_t(p_depth) * 2) size *= 2;
+    while (size < reserved * 2) size *= 2;
     m_clones.Resize(size);
   }
 

@@ -81,6 +81,20 @@ TEST_F(CloneTest, DepthLimit_SharesWhatLiesBelowIt) {
   EXPECT_NE(deep.pArray->m_elements[0].pArray->m_elements[0].pObj, leaf);
 }
 
+// The depth limit sizes nothing by itself: the largest limits clone as the default one does.
+TEST_F(CloneTest, HugeDepthLimits_CloneLikeTheDefault) {
+  VVObjectBase* leaf = KeptStruct("leaf");
+  leaf->SetMemberReal("n", 7);
+  RValue outer = Array({Array({Obj(leaf)})});
+  for (double depth : {2147483647.0, 1e9, 65536.0}) {
+    const RValue& copy = Call("variable_clone", {outer, Num(depth)});
+    ASSERT_TRUE(script::IsKind(copy, script::ValueKind::Array)) << depth;
+    VVObjectBase* leaf_copy = copy.pArray->m_elements[0].pArray->m_elements[0].pObj;
+    EXPECT_NE(leaf_copy, leaf) << depth;
+    EXPECT_EQ(Member(leaf_copy, "n")->val, 7) << depth;
+  }
+}
+
 TEST_F(CloneTest, ConstructedStruct_KeepsItsClassAndStatics) {
   VVObjectBase* statics = KeptStruct("statics");
   statics->SetMemberReal("count", 3);
