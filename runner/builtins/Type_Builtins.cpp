@@ -260,9 +260,8 @@ TYPE_BUILTIN(Ptr) {
 TYPE_BUILTIN(Chr) {
   uint32_t code_point = uint32_t(script::ArgumentToInt32(p_args, 0));
   char encoded[5] = {};
-  // Beyond U+FFFF only the low 21 bits are encoded, as the four-byte form holds them.
-  if (code_point != 0)
-    script::Utf8Encode(encoded, code_point >= 0x10000 ? code_point & 0x1FFFFF : code_point);
+  // From U+10000 on every value takes the four-byte form, which holds its low 21 bits.
+  if (code_point != 0) script::Utf8Encode(encoded, code_point);
   script::RValueSetStringCopy(&r_result, encoded);
 }
 

@@ -63,6 +63,17 @@ TEST_F(TypeTest, Conversions) {
   EXPECT_EQ(Text(Call("chr", {Num(0x20AC)})), "\xE2\x82\xAC");
   EXPECT_EQ(Text(Call("chr", {Num(0)})), "");
   EXPECT_EQ(Text(Call("ansi_char", {Num(0x141)})), "A");
+  // From U+10000 on: four bytes of the low 21 bits, whatever lies above them.
+  struct Encoded {
+    double code_point;
+    const char* bytes;
+  } four_byte_forms[] = {{0x1F600, "\xF0\x9F\x98\x80"},
+                         {0x110000, "\xF4\x90\x80\x80"},
+                         {0x200041, "\xF0\x80\x81\x81"},
+                         {0x200000, "\xF0\x80\x80\x80"},
+                         {-1, "\xF7\xBF\xBF\xBF"}};
+  for (const Encoded& c : four_byte_forms)
+    EXPECT_EQ(Text(Call("chr", {Num(c.code_point)})), c.bytes) << c.code_point;
   EXPECT_EQ(Real(Call("ord", {Str("")})), 0);
   EXPECT_EQ(Real(Call("ord", {Str("\xC3\xA9t\xC3\xA9")})), 0xE9);
   EXPECT_EQ(Real(Call("real", {Str("2.5")})), 2.5);
