@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 
 #include "runner/builtins/Builtins.h"
@@ -126,7 +127,13 @@ DATE_BUILTIN(IncDate) {
     ReturnDateReal(r_result, -1);
     return;
   }
-  (*fields).*kShift.field += units * kShift.per_unit;
+  // In 64 bits: a field moved past what the broken-down time holds names no date.
+  const int64_t moved = int64_t((*fields).*kShift.field) + int64_t(units) * kShift.per_unit;
+  if (moved < std::numeric_limits<int>::min() || moved > std::numeric_limits<int>::max()) {
+    ReturnDateReal(r_result, -1);
+    return;
+  }
+  (*fields).*kShift.field = int(moved);
   ReturnDateReal(r_result, Compose(*fields).value_or(-1));
 }
 

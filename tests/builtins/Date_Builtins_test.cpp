@@ -95,6 +95,22 @@ TEST_F(DateTest, Shifts_OverflowIntoTheNextMonth) {
   EXPECT_EQ(Two("date_inc_day", -5, 1), -1) << "an invalid date";
 }
 
+// A shift that takes a calendar field past what it can hold names no date; a large one that
+// fits still moves the date.
+TEST_F(DateTest, Shifts_BeyondTheFieldRange_GiveMinusOne) {
+  const double date = Make(2024, 6, 15, 12, 30, 30);
+  struct Case {
+    const char* name;
+    double units;
+  } beyond[] = {{"date_inc_week", 400000000},    {"date_inc_day", 2147483647},
+                {"date_inc_year", 2147483647},   {"date_inc_month", 2147483647},
+                {"date_inc_hour", 2147483647},   {"date_inc_minute", 2147483647},
+                {"date_inc_second", 2147483647}, {"date_inc_week", -400000000}};
+  for (const Case& c : beyond) EXPECT_EQ(Two(c.name, date, c.units), -1) << c.name;
+  EXPECT_EQ(Get("date_get_year", Two("date_inc_day", date, 36525)), 2124);
+  EXPECT_EQ(Get("date_get_year", Two("date_inc_week", date, 52 * 1000 + 180)), 3024);
+}
+
 TEST_F(DateTest, LocalTime_AcrossDaylightSavingChanges) {
   // Clocks in Berlin went from 02:00 to 03:00 on 31 March 2024 and from 03:00 to 02:00 on 27 October.
   double midnight = Make(2024, 3, 31, 0, 0, 0);
