@@ -42,7 +42,10 @@ constexpr int32_t kFramesPerSecondAway = 60;
 // says of a file's value outside it: an index of one of the game's own tables, a whole number from
 // 0 below the table's length, or the game fails where it looks the entry up; a slider's fraction
 // (a volume of 3 would play and show at 300%); a window side in whole pixels (a window of 0 pixels
-// stops the window's set-up with an error).
+// stops the window's set-up with an error); the island's frames still owed, a whole count from 0
+// (a count below 0 would swallow every later catch-up) up to the largest whole number a double
+// holds exactly (past it, taking a station's steps off may leave the count as it was, and the
+// hub's catch-up would never end).
 struct RangedMember {
   const tsl::Variable* name;
   double low, high;
@@ -54,9 +57,10 @@ constexpr int32_t kHammockColours = 3;
 // The largest texture side a Direct3D 11 renderer makes: the application surface takes the
 // window's size.
 constexpr double kLargestWindowSide = 16384;
+constexpr double kLargestExactWhole = 9007199254740992;  // 2^53
 constexpr const char* kNotItsType = "is not of its default's type";
 constexpr const char* kNotAFraction = "is outside {0} to {1}";
-constexpr const char* kNotAWindowSide = "is not a whole number from {0} to {1}";
+constexpr const char* kNotAWholeNumber = "is not a whole number from {0} to {1}";
 constexpr RangedMember kRangedMembers[] = {
     {&v_tool_index, 0, kTools - 1, true, kNotItsType},
     {&v_hammock_color, 0, kHammockColours - 1, true, kNotItsType},
@@ -68,8 +72,9 @@ constexpr RangedMember kRangedMembers[] = {
     {&v_aim_offset, 0, 1, false, kNotAFraction},
     {&v_screenshake_amount, 0, 1, false, kNotAFraction},
     {&v_aberration_amount, 0, 1, false, kNotAFraction},
-    {&v_resolution_w, 1, kLargestWindowSide, true, kNotAWindowSide},
-    {&v_resolution_h, 1, kLargestWindowSide, true, kNotAWindowSide},
+    {&v_resolution_w, 1, kLargestWindowSide, true, kNotAWholeNumber},
+    {&v_resolution_h, 1, kLargestWindowSide, true, kNotAWholeNumber},
+    {&v_island_simulate_frames, 0, kLargestExactWhole, true, kNotAWholeNumber},
 };
 
 bool IsWithin(const Value& p_value, const RangedMember& p_member) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -240,6 +241,35 @@ TEST_F(GameFilesTest, IslandCatchUp_CountsTimeForwardOnlyAndKeepsWhatIsOwed) {
     EXPECT_NEAR(frames, owed + run.frames_added, kSlack + took * 60);
     Run(tsl_Script_save_game_progress);
     Frame();
+  }
+}
+
+// The island's frames still owed are a whole count from 0: a file's count below 0 (which would
+// swallow every later catch-up), a part of a frame or a count too large to take steps off is
+// logged and the default stays; the time away is added to what is taken.
+TEST_F(GameFilesTest, IslandFramesOwedOutsideAWholeCountFromZero_KeepTheDefault) {
+  const struct {
+    const char* saved;
+    double taken;  // before the time away; -1: the default, with the logged line
+  } cases[] = {{"-1000000", -1}, {"-1", -1}, {"2.5", -1}, {"1e300", -1}, {"0", 0}, {"1000", 1000}};
+  constexpr double kSlack = 5 * 60;  // the seconds a quick run takes
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.saved);
+    RestartRuntime();
+    const double started_at = Run(tsl_Script_unix_timestamp).Real();
+    WriteSavedFile("Game.json", GameFile(std::string(R"({"island_simulate_frames": )") + c.saved +
+                                         R"(, "current_unix_time": )" + std::to_string(started_at) + "}"));
+    host::testing_support::LogCapture log;
+    StartGame();
+    Frame();
+    const bool logged =
+        log.Captured().find("Game.json: island_simulate_frames is not a whole number from 0 to") !=
+        std::string::npos;
+    EXPECT_EQ(logged, c.taken < 0) << log.Captured();
+    const double frames = Global(v_island_simulate_frames).Real();
+    const double took = Run(tsl_Script_unix_timestamp).Real() - started_at;
+    EXPECT_NEAR(frames, std::max(c.taken, 0.0), kSlack + took * 60);
+    EXPECT_GE(frames, std::max(c.taken, 0.0));
   }
 }
 
