@@ -374,6 +374,22 @@ TEST_F(GameFilesTest, DamagedOrUnknownMembers_KeepTheDefaultsAndTheGameStarts) {
   EXPECT_FALSE(bool(t_variable_global_exists("not_a_setting")));
 }
 
+// Each session starts the names afresh, and the runtime's object container keeps its own name
+// in them: no name a session gives later (a member of a file the game reads) finds the container
+// and seems to be a global, whatever sessions ran before in the process.
+TEST_F(GameFilesTest, ANameNewToASessionIsNoGlobalWhateverSessionsCameBefore) {
+  for (const char* name : {"first_sessions_own_name", "second_sessions_own_name"}) {
+    SCOPED_TRACE(name);
+    if (name[0] == 's') RestartRuntime();
+    const script::RValue* container = script::GCGlobalStruct()->FindVariableByName("@@ObjectContainer@@");
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->pObj, script::GlobalObjectContainer());
+    const Value parsed = Parse((std::string("{\"") + name + "\": 1}").c_str());
+    EXPECT_TRUE(bool(t_is_struct(parsed)));
+    EXPECT_FALSE(bool(t_variable_global_exists(name)));
+  }
+}
+
 // The settings a slider sets hold a fraction from 0 to 1: a file's value outside it (a volume
 // of 3 would play loud and show 300%) is logged and the default stays; the ends and the values
 // between them are read as they are.

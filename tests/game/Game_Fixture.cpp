@@ -51,6 +51,8 @@ void ServiceRoutine(script::RValue& r_result, script::VVObjectBase*, script::VVO
 // The random seed every game test starts from, in place of the one the controller's Create takes
 // from the clock: a test's rolls, and so its outcome, are the same on every run.
 constexpr uint32_t kGameTestSeed = 12345;
+// The global struct's member that holds the runtime's object container.
+constexpr char kObjectContainerName[] = "@@ObjectContainer@@";
 
 constexpr char kSteamInitialised[] = "steam_initialised";
 constexpr char kSteamUpdate[] = "steam_update";
@@ -124,9 +126,17 @@ void GameTestOn<Base>::Prepare() {
   script::GetErrorState().game_code_loaded = true;
   // The names start afresh, as at the link: a name an earlier test gave a script slot while it
   // was no built-in (x, direction, ...) must not keep that slot once it is one.
+  const int32_t container_slot = script::VariableSlotLookup(kObjectContainerName);
   script::VariableNamesResize(0, 0);
   for (script::LinkName** name = VariableTable(); *name; ++name)
     (*name)->id = script::VariableSlotFromName((*name)->name);
+  // The runtime's global struct was made before, its object container under a slot of the names
+  // before: the container takes its name's slot among the new names, as the runner names it after
+  // the link, so that the slot it leaves cannot make a later name seem to be a global.
+  if (script::VVObjectBase* global = script::GCGlobalStruct(); global && container_slot >= 0) {
+    (void)global->RemoveVariable(container_slot);
+    global->SetMemberObject(kObjectContainerName, script::GlobalObjectContainer());
+  }
   for (script::LinkName** name = FunctionTable(); *name; ++name)
     (void)script::FindFunctionIndexByName((*name)->name, &(*name)->id);
   EXPECT_TRUE(
