@@ -174,6 +174,41 @@ bool PhysicsBodyRayCast(const InstancePhysicsBody& p_record, float p_x1, float p
   return hit;
 }
 
+// --- Mass ---------------------------------------------------------------------------------------
+
+bool KeepsCentredInertia(const std::vector<MassPart>& p_parts) {
+  float mass = 0;
+  float inertia = 0;
+  b2Vec2 centre = b2Vec2_zero;
+  int32_t summed = 0;
+  for (const MassPart& part : p_parts) {
+    if (part.density == 0.0f) continue;
+    b2MassData data;
+    part.shape->ComputeMass(&data, part.density);
+    mass += data.mass;
+    centre += data.mass * data.center;
+    inertia += data.I;
+    ++summed;
+  }
+  if (mass > 0.0f)
+    centre *= 1.0f / mass;
+  else
+    mass = 1.0f;                       // Box2D's mass for a body of no mass
+  if (!(inertia > 0.0f)) return true;  // Box2D keeps no inertia then
+  // Box2D sums in its own order: the margin covers the rounding of either order.
+  const float margin = float(2 * summed + 16) * std::numeric_limits<float>::epsilon() * inertia;
+  return inertia - mass * b2Dot(centre, centre) > margin;
+}
+
+void AddBodyMassParts(const b2Body& p_body, const FixtureTag* p_skip, std::vector<MassPart>& r_parts) {
+  for (const b2Fixture* fixture = p_body.GetFixtureList(); fixture; fixture = fixture->GetNext())
+    if (TagOf(fixture) != p_skip || !p_skip) r_parts.push_back({fixture->GetShape(), fixture->GetDensity()});
+}
+
+bool ResetsInertia(const b2Body& p_body, bool p_freeing) {
+  return p_body.GetType() == b2_dynamicBody && (p_freeing || !p_body.IsFixedRotation());
+}
+
 // --- Fixtures by id -----------------------------------------------------------------------------
 
 FixtureTag* FindBodyFixture(const InstancePhysicsBody& p_record, int32_t p_id) {
@@ -184,6 +219,14 @@ FixtureTag* FindBodyFixture(const InstancePhysicsBody& p_record, int32_t p_id) {
 bool RemoveFixture(InstancePhysicsBody& r_record, int32_t p_id) {
   auto found = r_record.fixtures.find(p_id);
   if (found == r_record.fixtures.end() || !CheckUnlocked(*r_record.world)) return false;
+  if (ResetsInertia(*r_record.body)) {
+    std::vector<MassPart> rest;
+    AddBodyMassParts(*r_record.body, found->second.get(), rest);
+    if (!KeepsCentredInertia(rest)) {
+      ReportCheck("physics_remove_fixture: fixture %d cannot go, its body would keep no inertia", p_id);
+      return false;
+    }
+  }
   r_record.world->ForgetFixture(found->second.get());
   for (b2Fixture* part : found->second->parts) r_record.body->DestroyFixture(part);
   r_record.fixtures.erase(found);

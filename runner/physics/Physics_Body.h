@@ -8,6 +8,7 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "runner/physics/Physics_World.h"
 
@@ -37,6 +38,20 @@ struct RayHit {
 };
 [[nodiscard]] bool PhysicsBodyRayCast(const InstancePhysicsBody& p_record, float p_x1, float p_y1, float p_x2,
                                       float p_y2, float p_max_fraction, RayHit* out_hit);
+
+// A shape and its density, as Box2D's mass reset of a body sums them.
+struct MassPart {
+  const b2Shape* shape;
+  float density;
+};
+// Whether Box2D's mass reset of a turning dynamic body over these parts (in its fixture order)
+// leaves an inertia about the centre clear of the sum's float error: its assert ends the process
+// when it comes out at or below 0 (a tiny shape far from the body's origin).
+[[nodiscard]] bool KeepsCentredInertia(const std::vector<MassPart>& p_parts);
+// Appends the body's fixtures as mass parts, those of p_skip left out.
+void AddBodyMassParts(const b2Body& p_body, const FixtureTag* p_skip, std::vector<MassPart>& r_parts);
+// Whether the body's mass is reset with its inertia: dynamic, and free to turn unless p_freeing.
+[[nodiscard]] bool ResetsInertia(const b2Body& p_body, bool p_freeing = false);
 
 // The body's fixtures by id: removal, and the material values (0 for an unknown id).
 bool RemoveFixture(InstancePhysicsBody& r_record, int32_t p_id);

@@ -1,6 +1,7 @@
 // The physics built-ins of the world and debugging, the fixture templates, and self's body with
 // its fixtures.
 #include <cmath>
+#include <vector>
 
 #include "runner/host/Host.h"
 #include "runner/physics/Physics_Body.h"
@@ -287,6 +288,15 @@ void SetMaterial(Call& r_call) {
   float value = Float(r_call, 1);
   if (!tag || !CheckValues("fixture material", {value})) return;
   if (kWhich != Material::Restitution) value = std::fmax(value, 0.0f);
+  if (kWhich == Material::Density && ResetsInertia(*record->body)) {
+    std::vector<MassPart> parts;
+    for (const b2Fixture* part : tag->parts) parts.push_back({part->GetShape(), value});
+    AddBodyMassParts(*record->body, tag, parts);
+    if (!KeepsCentredInertia(parts)) {
+      ReportCheck("physics_set_density: the density %g would leave the body no inertia", double(value));
+      return;
+    }
+  }
   for (b2Fixture* part : tag->parts) {
     if (kWhich == Material::Density) part->SetDensity(value);
     if (kWhich == Material::Friction) part->SetFriction(value);

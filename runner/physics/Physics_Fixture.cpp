@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runner/physics/Physics_Body.h"
 #include "runner/physics/Physics_Checks.h"
 #include "runner/physics/Physics_Instance.h"
 #include "runner/physics/Physics_Shapes.h"
@@ -251,6 +252,17 @@ int32_t BindFixture(PhysicsWorld& r_world, PhysicsFixture& r_fixture, world::CIn
   const b2Vec2 shape_offset = p_object_data && !record ? b2Vec2_zero : Rotated(offset, angle);
   ShapeSet shapes;
   if (!BuildShapes(r_fixture, shape_offset, &shapes)) return -1;
+  const bool extends = record && record->body->GetFixtureList();
+  if (extends ? ResetsInertia(*record->body) : type == b2_dynamicBody) {
+    std::vector<MassPart> parts;  // the new fixture goes at the head of the body's list
+    const float density = MaterialOf(r_fixture).density;
+    shapes.ForEach([&](const b2Shape& p_shape) { parts.push_back({&p_shape, density}); });
+    if (extends) AddBodyMassParts(*record->body, nullptr, parts);
+    if (!KeepsCentredInertia(parts)) {
+      ReportCheck("Fixture %d would leave its body no inertia about its centre", r_fixture.id);
+      return -1;
+    }
+  }
   if (record) {
     if (!record->body->GetFixtureList()) record->body->SetType(type);
   } else {

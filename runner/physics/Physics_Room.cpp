@@ -1,6 +1,7 @@
 // The physics subsystem's owner, the room service it provides the world (rooms' worlds, bodies and
 // the instances' physics view), and the motion phase's step.
 #include <cmath>
+#include <vector>
 
 #include "runner/host/Host.h"
 #include "runner/physics/Physics.h"
@@ -232,9 +233,19 @@ void RoomPhysicsProvider::WriteValue(world::CInstance& r_instance, world::Physic
     case PhysicsValue::Bullet:
       body.SetBullet(script::RValueToBool(p_new));
       break;
-    case PhysicsValue::FixedRotation:
-      body.SetFixedRotation(script::RValueToBool(p_new));
+    case PhysicsValue::FixedRotation: {
+      const bool fixed = script::RValueToBool(p_new);
+      if (!fixed && body.IsFixedRotation() && ResetsInertia(body, true)) {
+        std::vector<MassPart> parts;
+        AddBodyMassParts(body, nullptr, parts);
+        if (!KeepsCentredInertia(parts)) {
+          ReportCheck("phy_fixed_rotation: the body has no inertia to turn with");
+          break;
+        }
+      }
+      body.SetFixedRotation(fixed);
       break;
+    }
     case PhysicsValue::Active:
       if (CheckUnlocked(*record->world)) body.SetEnabled(script::RValueToBool(p_new));
       break;

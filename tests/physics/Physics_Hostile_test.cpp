@@ -120,6 +120,71 @@ TEST_F(PhysicsHostileTest, AnInertiaBelowTheCentresShareOfTheDefaultMassIsRefuse
   EXPECT_FLOAT_EQ(BodyOf(ball).body->GetInertia(), 3) << "an inertia above the share is kept";
 }
 
+// A tiny circle far from its body's origin has an inertia about the centre lost in the float error
+// of Box2D's mass sum, whose assert then ends the process: a bind, a density, a removal or a freed
+// rotation that would leave a body so is refused.
+class PhysicsMassTest : public PhysicsHostileTest {
+ protected:
+  void SetUp() override {
+    PhysicsHostileTest::SetUp();
+    LoadPhysicsObjects();
+    m_holder = Spawn(2, 100, 100);
+    m_big = Template(10);     // 1 metre
+    m_tiny = Template(0.01);  // 1 millimetre
+  }
+  double Template(double p_radius) {
+    const double id = Real(Call("physics_fixture_create"));
+    Call("physics_fixture_set_circle_shape", {Num(id), Num(p_radius)});
+    Call("physics_fixture_set_density", {Num(id), Num(1)});
+    return id;
+  }
+  // The tiny circle bound 1000 pixels (100 metres) from the origin.
+  double BindFar() {
+    return Real(Call("physics_fixture_bind_ext", {Num(m_tiny), Num(m_holder->id), Num(1000), Num(0)}));
+  }
+  double BindBig() { return Real(Call("physics_fixture_bind", {Num(m_big), Num(m_holder->id)})); }
+  void FixedRotation(bool p_on) {
+    script::RValue value;
+    script::RValueInitReal(&value, p_on ? 1 : 0);
+    world::Physics().WriteValue(*m_holder, world::PhysicsValue::FixedRotation, value);
+  }
+
+  world::CInstance* m_holder = nullptr;
+  double m_big = 0;
+  double m_tiny = 0;
+};
+
+TEST_F(PhysicsMassTest, ABindThatLeavesNoInertiaAboutTheCentreIsRefused) {
+  EXPECT_EQ(BindFar(), -1);
+  EXPECT_EQ(m_holder->physics_body, nullptr) << "no body made for it";
+  const double big = BindBig();
+  EXPECT_GE(big, 0);
+  EXPECT_GE(BindFar(), 0) << "beside the big circle its share is sound";
+  EXPECT_GT(BodyOf(m_holder).body->GetInertia(), 0);
+}
+
+TEST_F(PhysicsMassTest, ARemovalOrDensityThatLeavesNoInertiaAboutTheCentreIsRefused) {
+  const double big = BindBig();
+  ASSERT_GE(BindFar(), 0);
+  EXPECT_EQ(Real(Call("physics_remove_fixture", {Num(m_holder->id), Num(big)})), 0);
+  EXPECT_EQ(BodyOf(m_holder).fixtures.size(), 2u);
+  (void)SelfCall(m_holder, "physics_set_density", {Num(big), Num(0)});
+  EXPECT_EQ(Real(SelfCall(m_holder, "physics_get_density", {Num(big)})), 1) << "the density is kept";
+  (void)SelfCall(m_holder, "physics_set_density", {Num(big), Num(2)});
+  EXPECT_EQ(Real(SelfCall(m_holder, "physics_get_density", {Num(big)})), 2) << "a sound density is taken";
+}
+
+TEST_F(PhysicsMassTest, FreeingTheRotationOfABodyLeftWithNoInertiaIsRefused) {
+  const double big = BindBig();
+  FixedRotation(true);
+  ASSERT_GE(BindFar(), 0) << "a body that does not turn needs no inertia";
+  EXPECT_EQ(Real(Call("physics_remove_fixture", {Num(m_holder->id), Num(big)})), 1);
+  FixedRotation(false);
+  EXPECT_TRUE(BodyOf(m_holder).body->IsFixedRotation());
+  Call("physics_debug", {Num(1)});
+  EXPECT_NE(Raised([&] { FixedRotation(false); }), "") << "physics_debug reports the refusal";
+}
+
 // A destroyed instance's body goes with it; the Collision event of the other side does not run.
 void DestroySelf(script::VVObjectBase* p_self, script::VVObjectBase*) {
   auto* self = static_cast<world::CInstance*>(p_self);
