@@ -74,12 +74,15 @@ bool AdvanceInstances() {
   return world::TimeLineCountExisting() > 0;
 }
 
-// The motion phase: the room's physics world, or each instance's own motion.
+// The motion phase: the room's physics world (measured as its own block), or each instance's own
+// motion.
 void Motion() {
-  if (physics::RoomHasPhysicsWorld())
+  if (physics::RoomHasPhysicsWorld()) {
+    const vm::ProfileScope scope(vm::InternalBlock::kPhysicsWorldUpdate);
     physics::PhysicsWorldStep(host::GetFrameClock().GetFPS());
-  else
+  } else {
     world::MoveInstances();
+  }
 }
 
 // The asynchronous phase: answered dialogs, then the HTTP requests whose threads ended, then

@@ -130,12 +130,18 @@ std::vector<Contact> Contacts(const std::string& p_output) {
   return contacts;
 }
 
+// The physics game written into the folder: its path, "" after a failure.
+std::string WriteGame(const ::testing_support::TempFolder& p_temp) {
+  const wad::WadFile file = PhysicsGame();
+  EXPECT_TRUE(file.Ok()) << file.error;
+  const std::string path = p_temp.Root() + "/data.win";
+  return file.Ok() && wad::WriteFileBytes(path, file.bytes) ? path : "";
+}
+
 TEST(PhysicsRunTest, ABallFallsOntoTheFloorWithItsContactsAndTheDebugViewIsDrawn) {
   ::testing_support::TempFolder temp;
-  const wad::WadFile file = PhysicsGame();
-  ASSERT_TRUE(file.Ok()) << file.error;
-  const std::string path = temp.Root() + "/data.win";
-  ASSERT_TRUE(wad::WriteFileBytes(path, file.bytes));
+  const std::string path = WriteGame(temp);
+  ASSERT_FALSE(path.empty());
   const std::string shot = temp.Root() + "/shot.png";
   const RunnerRun run = testing_support::RunProgram(
       test_paths::kPhysicsGame, {"-game", path, "-frames", "120", "-virtualclock", "-screenshot", shot},
@@ -187,6 +193,24 @@ TEST(PhysicsRunTest, ABallFallsOntoTheFloorWithItsContactsAndTheDebugViewIsDrawn
   EXPECT_EQ(box(276, 36, 284, 44, red), 0) << "a wall particle of category 2";
   EXPECT_EQ(box(90, 168, 110, 186, red), 0) << "a viscous particle, not in the mask";
   EXPECT_EQ(box(0, 0, 320, 140, red), dot) << "nothing else where the walls are";
+}
+
+// The world's update is measured as its own block of the profile, once a frame.
+TEST(PhysicsRunTest, TheProfileMeasuresTheWorldsUpdateEachFrame) {
+  ::testing_support::TempFolder temp;
+  const std::string path = WriteGame(temp);
+  ASSERT_FALSE(path.empty());
+  const RunnerRun run =
+      testing_support::RunProgram(test_paths::kPhysicsGame,
+                                  {"-game", path, "-headless", "-frames", "4", "-virtualclock",
+                                   "-profiledump", temp.Root() + "/profile.txt", "0"},
+                                  temp.Root() + "/output.txt", {"XDG_DATA_HOME=" + temp.Root()});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  const std::string report = temp.Read("profile.txt");
+  const size_t at = report.find("[PhysicsWorldUpdate]");
+  ASSERT_NE(at, std::string::npos) << report;
+  const std::string line = report.substr(at, report.find('\n', at) - at);
+  EXPECT_GE(std::stod(line.substr(line.find_last_of(' ') + 1)), 1.0) << line;
 }
 
 }  // namespace
