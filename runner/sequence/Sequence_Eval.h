@@ -10,6 +10,7 @@
 // Threads: main thread only.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,15 @@
 #include "runner/sequence/Sequence_World.h"
 
 namespace sequence {
+
+// The low byte of a colour channel scaled to 0..255 and truncated (a negative value gives its
+// two's-complement byte); 0 for NaN, infinities and values past the 64-bit range, whose
+// conversion to an integer is undefined.
+[[nodiscard]] inline uint32_t ColourLowByte(double p_scaled) {
+  const double truncated = std::trunc(p_scaled);
+  if (!std::isfinite(truncated) || std::fabs(truncated) >= 9.2e18) return 0;
+  return uint32_t(int64_t(truncated)) & 0xFFu;
+}
 
 // The parameter kinds: what a parameter track drives (its subType), one bit each in a node's
 // value flags.

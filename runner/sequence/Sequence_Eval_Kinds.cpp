@@ -33,13 +33,6 @@ bool OddLengths(float p_position, float p_length) {
   return (int32_t(quotient) & 1) != 0;
 }
 
-// The low 8 bits of p_value truncated; 0 for a value that is not finite or does not fit.
-uint32_t LowByte(float p_value) {
-  const double truncated = std::trunc(double(p_value));
-  if (!std::isfinite(truncated) || std::fabs(truncated) >= 9.2e18) return 0;
-  return uint32_t(int64_t(truncated)) & 0xFFu;
-}
-
 // Calls p_visit(key) for every key of p_keyframe in slot order, the key on the evaluation stack.
 template <class Visit>
 void ForEachKeyOf(const KeyframeBase* p_keyframe, Visit&& p_visit) {
@@ -97,7 +90,7 @@ TrackInstanceDrive InstanceDrive(const EvalContext& p_context, const TrackEvalNo
     uint32_t blend = 0;
     for (uint32_t channel = 0; channel < 3; ++channel) {
       const float tint = white ? 1.0f : float((element.blend >> (8 * channel)) & 0xFF) / kColourByte;
-      blend |= LowByte(p_node.colourMultiply[channel] * tint * kColourByte) << (8 * channel);
+      blend |= ColourLowByte(p_node.colourMultiply[channel] * tint * kColourByte) << (8 * channel);
     }
     drive.blend = blend;
     drive.alpha = element.alpha * p_node.colourMultiply[3];

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "runner/sequence/Anim_Curve.h"
+#include "runner/sequence/Sequence_Eval.h"
 #include "runner/sequence/Sequence_Face_Lists.h"
 #include "runner/sequence/Sequence_Faces.h"
 #include "runner/sequence/Sequence_Manager.h"
@@ -134,8 +135,7 @@ void SetKeyColour(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_a
     uint32_t colour = 0;
     for (int32_t c = 0; c < kColourComponents; ++c) {
       const RValue* element = script::ArrayElementAt(const_cast<RValue*>(&value), c);
-      const auto scaled = int64_t(WrittenReal(*element) * kColourByteRange);
-      colour |= (uint32_t(scaled) & 0xFF) << kComponentShift[c];
+      colour |= ColourLowByte(WrittenReal(*element) * kColourByteRange) << kComponentShift[c];
     }
     key->colour = colour;
   } else {

@@ -263,7 +263,7 @@ void GetEffectColour(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int,
   script::RValueSetReal(&r_result, values[Index(p_args[0])]);
 }
 uint32_t ColourByte(float p_value) {
-  return uint32_t(int32_t(p_value * kColourByteScale)) & 0xFF;
+  return ColourLowByte(double(p_value * kColourByteScale));
 }
 template <uint32_t TextEffects::*kColour, float TextEffects::*kAlpha, ParamKind kKind>
 void SetEffectColour(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
