@@ -1,5 +1,7 @@
 #include "runner/world/Room_Flow.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -439,28 +441,56 @@ class PassFrameRate {
   r_rate.Forget();
 }
 
+// A script that moved image_index off the frame the sequence shows at the head: the head goes to
+// that image's place among the frame keys (within its key by the index's fraction), set quietly.
+void FollowMovedImage(CInstance& p_instance, const sequence::CSequence* p_frames, float p_image_count) {
+  const sequence::IKeyframeStore* keys = sequence::SpriteFramesStore(p_frames);
+  if (!keys || p_image_count <= 0) return;  // not a frames track with keys
+  // A head between keys shows no frame and leaves image_index as it was: nothing to follow.
+  const float shown = sequence::SpriteFrameAt(p_frames, p_instance.sprite_sequence_position);
+  if (shown < 0) return;
+  const double epsilon = script::CompareEpsilon();
+  if (std::fabs(double(p_instance.image_index) - double(shown)) <= epsilon) return;
+  const int32_t count = keys->GetKeyframeCount();
+  double part = double(p_instance.image_index) / double(p_image_count);
+  part -= std::trunc(part);
+  if (part < 0) part += 1;
+  const double place = double(count) * part;
+  int32_t key = int32_t(std::trunc(place));
+  double rest = place - double(key);
+  if (rest + epsilon >= 1) {
+    ++key;
+    rest = 0;
+  }
+  key = std::clamp(key, 0, count - 1);
+  const sequence::KeyframeBase* frame = keys->At(key);
+  p_instance.sprite_sequence_position = float(double(frame->frame) + rest * double(frame->length));
+}
+
 // The image of a sprite whose frames are a sequence: the instance's position in that sequence
 // advances at its speed, the loop mode keeps it in range, the frame comes from the frames track,
 // the message keyframes passed are queued for after the Step events, and Animation End runs when
 // the loop mode had to act on the head.
-[[gnu::noinline]] void AdvanceFrameSequence(CInstance& p_instance, const sequence::CSequence* p_frames,
+[[gnu::noinline]] void AdvanceFrameSequence(CInstance& p_instance, const sprite::CSprite& p_sprite,
                                             PassFrameRate& r_rate) {
+  const sequence::CSequence* frames = p_sprite.sequence;
+  FollowMovedImage(p_instance, frames, float(p_sprite.frame_count));
   const double fps = r_rate.Get();
-  const float step = p_frames->playbackSpeedType != 0
-                         ? p_frames->playbackSpeed
-                         : (fps != 0 ? float(double(p_frames->playbackSpeed) / fps) : 0.0f);
+  const float step = frames->playbackSpeedType != 0
+                         ? frames->playbackSpeed
+                         : (fps != 0 ? float(double(frames->playbackSpeed) / fps) : 0.0f);
   const float from = p_instance.sprite_sequence_position;
   float& head = p_instance.sprite_sequence_position;
   head += p_instance.image_speed * p_instance.sprite_sequence_speed * step;
   bool finished = false, wrapped = false;
-  sequence::ApplySequenceLoopMode(p_frames, &head, &p_instance.sprite_sequence_speed, &finished, &wrapped);
-  if (const float frame = sequence::SpriteFrameAt(p_frames, head); frame >= 0) p_instance.image_index = frame;
-  if (p_frames->playbackSpeed != 0) {
+  sequence::ApplySequenceLoopMode(frames, &head, &p_instance.sprite_sequence_speed, &finished, &wrapped);
+  if (const float frame = sequence::SpriteFrameAt(frames, head); frame >= 0) p_instance.image_index = frame;
+  if (frames->playbackSpeed != 0) {
     int32_t element_id = -1;
     if (CRoom* room = CurrentRoom())
       if (CInstanceElement** element = room->layer_state.instance_map.Find(p_instance.id))
         element_id = (*element)->id;
-    sequence::QueueSpriteMessageEvents(p_frames, element_id, fps, p_frames->playbackSpeed,
+    sequence::QueueSpriteMessageEvents(frames, element_id, fps, frames->playbackSpeed,
                                        p_instance.sprite_sequence_speed, from, head);
   }
   // The loop mode acted (wrapped, turned, or held the head at an end): the animation ended.
@@ -472,7 +502,7 @@ class PassFrameRate {
 // Inline in the pass: the wrap and a sequence's frames, seldom taken, are calls.
 [[gnu::always_inline]] inline void AdvanceImageAtRate(CInstance& p_instance, PassFrameRate& r_rate) {
   const sprite::CSprite* sprite = r_rate.Sprite(p_instance.sprite_index);
-  if (sprite && sprite->sequence) return AdvanceFrameSequence(p_instance, sprite->sequence, r_rate);
+  if (sprite && sprite->sequence) return AdvanceFrameSequence(p_instance, *sprite, r_rate);
   if (!sprite) {
     p_instance.image_index += p_instance.image_speed;
   } else if (sprite->playback_speed_type == 1) {

@@ -248,6 +248,41 @@ TEST_F(RoomFlowTest, ASequenceSpriteEndsItsAnimationWhenTheLoopModeActs) {
   }
 }
 
+// A script that moves image_index off the frame shown puts the head on that image's key first
+// (three keys at 0, 2 and 4, two frames long each, showing images 0, 1 and 2, so that a head at p
+// shows p / 2; the head stands at 1 and then advances by one): the index's fraction places it
+// within the key, an index past the image count
+// wraps (4 reads as 1, its fraction within a hair of the next key), a negative one wraps upwards.
+TEST_F(RoomFlowTest, AMovedImageIndexPutsTheSequenceHeadOnItsKey) {
+  struct Case {
+    float image_index;
+    float position;  // after the step
+    float shown;
+  };
+  ASSERT_EQ(StartRoom(1, false), StepStatus::Continue);
+  sequence::SequenceSystem sequences;
+  sequence::CSequence* frames = sequence::testing_support::BuildFrameSequence({{0, 2}, {2, 2}, {4, 2}});
+  frames->length = 6;
+  frames->loopmode = int32_t(sequence::LoopMode::Loop);
+  frames->playbackSpeed = 1;
+  frames->playbackSpeedType = 1;  // frames a step
+  auto made = std::make_unique<sprite::CSprite>();
+  made->frame_count = 3;
+  made->sequence = frames;
+  CInstance* plain = FindInstanceById(100003);
+  plain->sprite_index = sprite::SpriteAdd(std::move(made), "spr_three_keys");
+  plain->image_speed = 1;
+  plain->sprite_sequence_speed = 1;
+  for (const Case& c :
+       {Case{0.5f, 2, 1}, Case{2, 5, 2.5f}, Case{1.5f, 4, 2}, Case{4, 3, 1.5f}, Case{-1, 5, 2.5f}}) {
+    plain->sprite_sequence_position = 1;  // showing 0.5
+    plain->image_index = c.image_index;
+    EXPECT_EQ(StepInstanceImages(), StepStatus::Continue);
+    EXPECT_FLOAT_EQ(plain->sprite_sequence_position, c.position) << "image_index " << c.image_index;
+    EXPECT_EQ(plain->image_index, c.shown) << "image_index " << c.image_index;
+  }
+}
+
 // A restart starts the first room again: keys and buttons held before it are not carried in.
 TEST_F(RoomFlowTest, StartingTheFirstRoomClearsTheInputState) {
   constexpr int32_t kKey = 65;
