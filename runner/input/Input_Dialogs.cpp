@@ -348,7 +348,11 @@ std::optional<std::string> FileDialog(platform::DialogToolKind p_kind, std::stri
 
 std::optional<std::string> OpenFileDialog(std::string_view p_filter, std::string_view p_name,
                                           std::string_view p_directory, std::string_view p_title) {
-  return FileDialog(platform::DialogToolKind::OpenFile, p_filter, p_name, p_directory, p_title);
+  std::optional<std::string> path =
+      FileDialog(platform::DialogToolKind::OpenFile, p_filter, p_name, p_directory, p_title);
+  // The player chose this file: the game may read it even outside its own folders.
+  if (path) (void)data::PathListAdd(&data::ReadAllowList(), path->c_str(), false);
+  return path;
 }
 
 std::optional<std::string> SaveFileDialog(std::string_view p_filter, std::string_view p_name,
@@ -361,6 +365,8 @@ std::optional<std::string> SaveFileDialog(std::string_view p_filter, std::string
   const std::string extension = DefaultSaveExtension(p_filter);
   if (!extension.empty() && path->find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
     *path += "." + extension;
+  // The player chose this file: the game may write it even outside the save area.
+  (void)data::PathListAdd(&data::WriteAllowList(), path->c_str(), false);
   return path;
 }
 

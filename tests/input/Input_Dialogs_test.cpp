@@ -244,6 +244,29 @@ TEST_F(DialogTest, FileDialogsAddTheFiltersExtensionAndCancelGivesNone) {
   EXPECT_EQ(OpenFileDialog("Data|*.dat", "", "", "Open"), std::nullopt);
 }
 
+// A file the player chose may be read (open) or written (save) by the game afterwards, wherever
+// it lies; the other list does not admit it.
+TEST_F(DialogTest, ChosenFilesAreAllowedForTheirUse) {
+  struct Row {
+    bool save;
+    const char* name;
+  };
+  for (const Row& row : {Row{false, "opened.dat"}, Row{true, "saved.dat"}}) {
+    const std::string path = m_temp.Root() + "/chosen/" + row.name;
+    FakeTool(path + "\n", 0);
+    const std::optional<std::string> chosen = row.save ? SaveFileDialog("Data|*.dat", "", "", "Save")
+                                                       : OpenFileDialog("Data|*.dat", "", "", "Open");
+    ASSERT_EQ(chosen, path);
+    EXPECT_EQ(data::PathListMatches(data::ReadAllowList(), path.c_str()), !row.save) << path;
+    EXPECT_EQ(data::PathListMatches(data::WriteAllowList(), path.c_str()), row.save) << path;
+  }
+  // Cancelling allows nothing.
+  const std::string cancelled = m_temp.Root() + "/chosen/cancelled.dat";
+  FakeTool(cancelled + "\n", 1);
+  EXPECT_EQ(OpenFileDialog("Data|*.dat", "", "", "Open"), std::nullopt);
+  EXPECT_FALSE(data::PathListMatches(data::ReadAllowList(), cancelled.c_str()));
+}
+
 TEST_F(DialogTest, AModalQueryLeavesTheWaitingRequestAlone) {
   FakeTool("typed\n", 0);
   const int32_t waiting = DialogRequestInput("Game", "Async?", "");
