@@ -11,9 +11,11 @@ namespace data {
 
 namespace {
 
-// async_load: the map of the asynchronous event now running, -1 outside one. Read-only.
+// async_load: a reference to the map of the asynchronous event now running, to map -1 outside
+// one. Read-only.
 bool GetAsyncLoadVariable(script::VVObjectBase*, int32_t, script::RValue* r_out) {
-  script::RValueSetReal(r_out, Ds().async_load_map);
+  script::RValueFree(r_out);
+  InitDsHandle(r_out, kTagDsMap, Ds().async_load_map);
   return true;
 }
 

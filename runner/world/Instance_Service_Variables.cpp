@@ -5,6 +5,7 @@
 // Physics: an instance reads its physics values from its body in the room's physics world, through
 // the physics service (World_Services.h); without a body a value reads undefined and writing one
 // reports the missing body (or, first, a room without a physics world).
+#include "runner/data/Data.h"
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/input/Input.h"
 #include "runner/script/Script.h"
@@ -20,8 +21,10 @@ namespace {
 using script::RValue;
 using script::VVObjectBase;
 
+// A reference to the running event's data map (map -1 outside such an event).
 bool GetEventData(VVObjectBase*, int32_t, RValue* r_out) {
-  script::RValueSetReal(r_out, input::CurrentEventData());
+  script::RValueFree(r_out);
+  script::RValueInitRef(r_out, data::kTagDsMap, input::CurrentEventData());
   return true;
 }
 

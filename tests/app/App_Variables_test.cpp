@@ -9,7 +9,9 @@
 #include "runner/app/App_Startup.h"
 #include "runner/app/App_State.h"
 #include "runner/builtins/Builtins.h"
+#include "runner/data/Data.h"
 #include "runner/host/Host.h"
+#include "runner/input/Input.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
 #include "tests/script/Value_Test_Support.h"
@@ -134,6 +136,24 @@ TEST_F(VariablesTest, TheLastErrorKeepsOnlyTexts) {
   EXPECT_EQ(script::RValueToReal(Read("error_occurred")), 1);
   EXPECT_TRUE(Write("error_occurred", script::testing_support::Real(0.4)));
   EXPECT_EQ(script::RValueToReal(Read("error_occurred")), 0);
+}
+
+TEST_F(VariablesTest, EventMapsReadAsMapReferences) {
+  ASSERT_TRUE(LoadObjects({Named("o_ball")}));
+  world::CInstance* ball = Spawn(0);
+  struct Case {
+    const char* name;
+    void (*set)(int32_t);
+  };
+  for (const Case& test :
+       {Case{"async_load", data::SetAsyncLoadMap}, Case{"event_data", input::SetCurrentEventData}})
+    for (int32_t map : {3, -1}) {
+      test.set(map);
+      const RValue value = Read(test.name, script::kNoElementIndex, ball);
+      ASSERT_TRUE(script::IsKind(value, script::ValueKind::Ref)) << test.name;
+      EXPECT_EQ(script::RefTag(value), data::kTagDsMap) << test.name;
+      EXPECT_EQ(script::RefIndex(value), map) << test.name;
+    }
 }
 
 TEST_F(VariablesTest, PhysicsValuesWithoutABodyReadUndefinedAndRefuseWrites) {
