@@ -1,6 +1,7 @@
 #include "runner/script/Script_Main.h"
 
 #include <cstring>
+#include <string>
 
 #include "runner/platform/Platform.h"
 #include "runner/script/Array_Record.h"
@@ -339,6 +340,11 @@ bool CallFunctionByIndex(int32_t p_function, VVObjectBase* p_self, VVObjectBase*
     if (!script) return false;
     if (script->m_code) {
       bool ran = ExecuteCode(p_self, p_other, script->m_code, r_result, p_argc);
+      if (!ran) {
+        const std::string text = std::string("In script ") +
+                                 (script->m_name ? script->m_name : "<undefined>") + ":\n" + CodeErrorText();
+        SetCodeErrorText(text.c_str());
+      }
       for (int i = 0; i < p_argc; ++i) {
         RValueFree(&p_args[i]);
         RValueInitUndefined(&p_args[i]);

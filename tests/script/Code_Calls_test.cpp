@@ -453,6 +453,22 @@ TEST_F(CallsTest, ABlockOutsideTheCompiledCodeTableRefusesToRun) {
   EXPECT_EQ(g_seen.calls, 0);
 }
 
+TEST_F(CallsTest, AScriptWhoseBlockFailsNamesItselfInTheCodeError) {
+  CScript* script = GetScriptByIndex(0);
+  ASSERT_NE(script, nullptr);
+  testing::internal::CaptureStdout();
+  script->m_code = new CCode(57, 0);
+  RValue result, argument;
+  RValueInitUndefined(&result);
+  RValueInitStringCopy(&argument, "kept until the call");
+  EXPECT_FALSE(CallFunctionByIndex(kFirstScriptFunction, m_global, m_global, 1, &result, &argument));
+  testing::internal::GetCapturedStdout();
+  EXPECT_STREQ(CodeErrorText(),
+               "In script tsl_Script_record:\nCode index 57 is outside the compiled code table");
+  EXPECT_TRUE(IsUndefined(argument)) << "the arguments are released either way";
+  EXPECT_EQ(g_seen.calls, 0);
+}
+
 // A built-in may be handed one of its own arguments as the result: it still reads the argument.
 TEST_F(CallsTest, ABuiltinWhoseResultIsItsArgumentReadsTheArgument) {
   static std::string read;
