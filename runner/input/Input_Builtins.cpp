@@ -345,13 +345,18 @@ constexpr InteractionRow kDevice[] = {
 double ValueNumber(const RValue* p_value) {
   return script::RValueAsReal(*p_value);
 }
+// A key or button code assigned to a variable: the value rounded to the nearest integer, ties
+// to even.
+uint32_t RoundedCode(const RValue* p_value) {
+  return uint32_t(script::TruncateToInt32(std::nearbyint(ValueNumber(p_value))));
+}
 
 bool GetKeyboardKeyVariable(script::VVObjectBase*, int32_t, RValue* r_out) {
   script::RValueSetReal(r_out, GetKeyboardKey());
   return true;
 }
 bool SetKeyboardKeyVariable(script::VVObjectBase*, int32_t, const RValue* p_value) {
-  SetKeyboardKey(uint32_t(int64_t(ValueNumber(p_value))));
+  SetKeyboardKey(RoundedCode(p_value));
   return true;
 }
 bool GetKeyboardLastKeyVariable(script::VVObjectBase*, int32_t, RValue* r_out) {
@@ -359,7 +364,7 @@ bool GetKeyboardLastKeyVariable(script::VVObjectBase*, int32_t, RValue* r_out) {
   return true;
 }
 bool SetKeyboardLastKeyVariable(script::VVObjectBase*, int32_t, const RValue* p_value) {
-  SetKeyboardLastKey(uint32_t(int64_t(ValueNumber(p_value))));
+  SetKeyboardLastKey(RoundedCode(p_value));
   return true;
 }
 // keyboard_lastchar reads as a one-character text.
@@ -411,7 +416,7 @@ bool GetMouseButtonVariable(script::VVObjectBase*, int32_t, RValue* r_out) {
   return true;
 }
 bool SetMouseButtonVariable(script::VVObjectBase*, int32_t, const RValue* p_value) {
-  SetMouseButton(uint32_t(int64_t(ValueNumber(p_value))), 0);
+  SetMouseButton(RoundedCode(p_value), 0);
   return true;
 }
 bool GetMouseLastButtonVariable(script::VVObjectBase*, int32_t, RValue* r_out) {
@@ -419,7 +424,7 @@ bool GetMouseLastButtonVariable(script::VVObjectBase*, int32_t, RValue* r_out) {
   return true;
 }
 bool SetMouseLastButtonVariable(script::VVObjectBase*, int32_t, const RValue* p_value) {
-  SetMouseLastButton(uint32_t(int64_t(ValueNumber(p_value))), 0);
+  SetMouseLastButton(RoundedCode(p_value), 0);
   return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "runner/input/Input.h"
@@ -27,6 +28,15 @@ class InputBuiltinsTest : public ::testing_support::BuiltinCallTest {
     BuiltinCallTest::TearDown();
   }
   bool Check(const char* p_name, double p_code) { return Real(Call(p_name, {Num(p_code)})) != 0; }
+  // Stores into a variable of the input group as a script's assignment does.
+  static void SetVariable(const char* p_name, const script::RValue& p_value) {
+    for (const script::BuiltinVariableRow& row : InputVariableRows())
+      if (std::strcmp(row.name, p_name) == 0) {
+        EXPECT_TRUE(row.setter(nullptr, script::kNoElementIndex, &p_value)) << p_name;
+        return;
+      }
+    ADD_FAILURE() << "no variable " << p_name;
+  }
 };
 
 TEST_F(InputBuiltinsTest, KeyChecksTakeNoneAnyAndOneKey) {
@@ -79,6 +89,28 @@ TEST_F(InputBuiltinsTest, MouseChecksAndClears) {
   (void)Call("mouse_clear", {Num(-1)});
   EXPECT_TRUE(Check("mouse_check_button", 0));
   EXPECT_TRUE(MouseButtonIsDown(1, 1)) << "mouse_clear(-1) clears device 0 only";
+}
+
+TEST_F(InputBuiltinsTest, KeyAndButtonVariablesTakeTheRoundedValue) {
+  struct Case {
+    const char* name;
+    double value;
+    uint32_t expected;
+    uint32_t (*read)();
+  };
+  const Case cases[] = {
+      {"keyboard_lastkey", 65.6, 66, [] { return GetKeyboardLastKey(); }},
+      {"keyboard_key", 65.6, 66, [] { return GetKeyboardKey(); }},
+      {"keyboard_key", 300, 66, [] { return GetKeyboardKey(); }},  // 256 or more keeps the key
+      {"mouse_button", 0.6, 1, [] { return GetMouseButton(0); }},
+      {"mouse_button", 7, 1, [] { return GetMouseButton(0); }},  // only 1 to 5 are stored
+      {"mouse_lastbutton", 2.5, 2, [] { return GetMouseLastButton(0); }},
+      {"mouse_lastbutton", 4.6, 5, [] { return GetMouseLastButton(0); }},
+  };
+  for (const Case& test : cases) {
+    SetVariable(test.name, Num(test.value));
+    EXPECT_EQ(test.read(), test.expected) << test.name << " = " << test.value;
+  }
 }
 
 TEST_F(InputBuiltinsTest, MapAndVirtualKeyboardAnswers) {
