@@ -375,23 +375,26 @@ bool GetKeyboardLastCharVariable(script::VVObjectBase*, int32_t, RValue* r_out) 
   script::RValueSetStringCopy(r_out, text.c_str());
   return true;
 }
+// The text of a value assigned to a text variable; null for a value of another kind.
+const char* AssignedText(const RValue* p_value) {
+  if (!script::IsKind(*p_value, script::ValueKind::String)) return nullptr;
+  return p_value->pString ? p_value->pString->Text() : "";
+}
+// The first byte of the text becomes the last character; a value without text, or an empty
+// text, changes nothing.
 bool SetKeyboardLastCharVariable(script::VVObjectBase*, int32_t, const RValue* p_value) {
-  if (script::IsKind(*p_value, script::ValueKind::String)) {
-    const char* text = p_value->pString ? p_value->pString->Text() : "";
-    SetKeyboardLastChar(int8_t(text[0]));
-  } else {
-    SetKeyboardLastChar(int32_t(ValueNumber(p_value)));
-  }
+  const char* text = AssignedText(p_value);
+  if (text && text[0] != '\0') SetKeyboardLastChar(int8_t(text[0]));
   return true;
 }
 bool GetKeyboardStringVariable(script::VVObjectBase*, int32_t, RValue* r_out) {
   script::RValueSetStringCopy(r_out, GetKeyboardString().c_str());
   return true;
 }
+// A value without text empties the typed text.
 bool SetKeyboardStringVariable(script::VVObjectBase*, int32_t, const RValue* p_value) {
-  script::TextTriple text(64);
-  text.AppendValue(*p_value);
-  SetKeyboardString(text.Text());
+  const char* text = AssignedText(p_value);
+  SetKeyboardString(text ? text : "");
   return true;
 }
 // Device 0's mouse in room coordinates, as the mouse events see it, truncated.

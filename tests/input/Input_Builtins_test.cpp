@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "runner/input/Input.h"
@@ -111,6 +112,22 @@ TEST_F(InputBuiltinsTest, KeyAndButtonVariablesTakeTheRoundedValue) {
     SetVariable(test.name, Num(test.value));
     EXPECT_EQ(test.read(), test.expected) << test.name << " = " << test.value;
   }
+}
+
+TEST_F(InputBuiltinsTest, TextVariablesTakeOnlyTexts) {
+  SetVariable("keyboard_lastchar", Str("hello"));
+  EXPECT_EQ(GetKeyboardLastChar(), uint32_t('h')) << "the text's first byte";
+  SetVariable("keyboard_lastchar", Num(66));
+  EXPECT_EQ(GetKeyboardLastChar(), uint32_t('h')) << "a number has no text: nothing changes";
+  SetVariable("keyboard_lastchar", Str(""));
+  EXPECT_EQ(GetKeyboardLastChar(), uint32_t('h')) << "nor does an empty text";
+  SetVariable("keyboard_string", Str("typed"));
+  EXPECT_EQ(GetKeyboardString(), "typed");
+  SetVariable("keyboard_string", Num(5));
+  EXPECT_EQ(GetKeyboardString(), "") << "a value without text empties it";
+  const std::string long_text(2000, 'k');
+  SetVariable("keyboard_string", Str(long_text.c_str()));
+  EXPECT_EQ(GetKeyboardString(), long_text.substr(0, 1024));
 }
 
 TEST_F(InputBuiltinsTest, MapAndVirtualKeyboardAnswers) {
