@@ -61,6 +61,11 @@ AudioResult VVAL_EngineSetNumVoices(int32_t p_count) {
   if (engine == nullptr || count == engine->GetNumVoices()) return AudioResult::Ok;
   Log(LogLevel::Note, "Setting audio channel count to %d\n", int32_t(count));
   (void)VVAL_AudioStopAll(true);
+  // The voices go: the sync groups, whose tracks were all stopped, end now, and the queues forget
+  // the voice they fed.
+  engine->SyncGroupSlotsUpdateAll();
+  for (const auto& queue : Sounds().queues)
+    if (queue != nullptr) queue->queue_voice = nullptr;
   engine->SetNumVoices(count);
   Audio_DeleteSources();
   Sounds().voices.clear();  // each voice leaves the running fades as it goes

@@ -131,6 +131,25 @@ TEST_F(QueueTest, AQueueKeepsItsVoiceUntilItFades) {
   EXPECT_EQ(VVAL_AudioSetPlaybackPosition(queue, 0.0f), AudioResult::NoSuchHandle);
 }
 
+// A change of the voice count frees every voice: a queue that had one takes a new voice the next
+// time it is fed, and freeing it touches none of the old ones.
+TEST_F(QueueTest, AQueueTakesANewVoiceAfterTheVoiceCountChanges) {
+  int32_t queue = -1, before = 0, after = 0;
+  ASSERT_EQ(VVAL_QueueCreate(2, 48000, 0, true, &queue), AudioResult::Ok);
+  ASSERT_EQ(VVAL_QueueBuffer(queue, Samples(100, 1), 1, 0, 200, &before), AudioResult::Ok);
+  ASSERT_EQ(VVAL_EngineSetNumVoices(4), AudioResult::Ok);
+  ASSERT_TRUE(Sounds().voices.empty());
+  ASSERT_EQ(VVAL_QueueBuffer(queue, Samples(100, 2), 2, 0, 200, &after), AudioResult::Ok);
+  EXPECT_GT(after, before) << "a new voice, with a new handle";
+  ASSERT_EQ(Sounds().voices.size(), 1u);
+  EXPECT_EQ(Sounds().voices[0]->sound_id, queue);
+  ASSERT_EQ(VVAL_QueueFree(queue), AudioResult::Ok);
+  const std::vector<QueueEvent> events = TakeEvents();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().buffer_id, 2) << "the buffer queued on the new voice is reported when freed";
+  EXPECT_EQ(events.back().shutting_down, 1);
+}
+
 TEST_F(QueueTest, StreamsReadTheirFileAndPlayThroughTheDecoders) {
   int32_t stream = -1;
   const std::string path = VorbisPath(kLoopSine);

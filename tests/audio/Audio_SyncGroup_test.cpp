@@ -121,5 +121,27 @@ TEST_F(SyncGroupTest, StopsFadeOrEndAtOnceAndGroupsEndByThemselves) {
   EXPECT_EQ(ended, 4) << "one event per track played and ended";
 }
 
+// A change of the voice count frees every voice, the tracks' too: a playing or paused group has
+// stopped, and the tick and the group's own operations touch none of the old voices.
+TEST_F(SyncGroupTest, AChangeOfTheVoiceCountStopsTheGroups) {
+  const int32_t drums = AddSound("mus_drums", 2.0);
+  const int32_t bass = AddSound("mus_bass", 2.0, 4096);
+  const int32_t playing = NewGroup(true, {drums, bass});
+  const int32_t paused = NewGroup(true, {bass});
+  ASSERT_EQ(VVAL_SyncGroupPlay(playing), AudioResult::Ok);
+  ASSERT_EQ(VVAL_SyncGroupPlay(paused), AudioResult::Ok);
+  RunBlocks(1);
+  ASSERT_EQ(VVAL_SyncGroupPause(paused), AudioResult::Ok);
+  ASSERT_EQ(VVAL_EngineSetNumVoices(8), AudioResult::Ok);
+  ASSERT_TRUE(Sounds().voices.empty());
+  Tick();
+  EXPECT_EQ(State(playing), SyncGroupState::Stopped);
+  EXPECT_EQ(State(paused), SyncGroupState::Stopped);
+  ASSERT_EQ(VVAL_SyncGroupPlay(playing), AudioResult::Ok);
+  EXPECT_EQ(State(playing), SyncGroupState::Playing) << "the group plays again on new voices";
+  EXPECT_EQ(TrackPositions().size(), 2u);
+  ASSERT_EQ(VVAL_SyncGroupFree(paused), AudioResult::Ok);
+}
+
 }  // namespace
 }  // namespace audio
