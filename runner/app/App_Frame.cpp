@@ -269,7 +269,7 @@ void GameUpdate() {
   if (!Deferred(Profiled<vm::InternalBlock::kHandleStep, [] { world::StepEvents(kStepNormal); }>)) return;
   if (!Deferred(sequence::SequenceSpriteMessages)) return;
   if (!Deferred(Profiled<vm::InternalBlock::kHandleInstanceMovement, Motion>)) return;
-  if (!Deferred(world::OutsideAndBoundaryEvents)) return;
+  if (!Deferred(Profiled<vm::InternalBlock::kHandleOther, world::OutsideAndBoundaryEvents>)) return;
   if (!Deferred(AsyncEvents)) return;
   if (!Deferred(Profiled<vm::InternalBlock::kHandleCollision, CollisionEvents>)) return;
   if (!Deferred(sequence::SequenceEndStepOverrides)) return;

@@ -101,8 +101,9 @@ TEST_F(CompiledGameTest, AProfileDumpRunWritesTheTreeWithItsCallCounts) {
   text << written.rdbuf();
   const std::string report = text.str();
   EXPECT_NE(report.find("Frame Count:                   4\n"), std::string::npos) << report;
-  // Once a frame: the step, its step events and the room's drawing.
-  for (const char* block : {"[DoAStep]", "[HandleStep]", "[DrawRoom]", "[SoundTick]"}) {
+  // Once a frame: the step, its step events, its outside and boundary events and the room's
+  // drawing.
+  for (const char* block : {"[DoAStep]", "[HandleStep]", "[HandleOther]", "[DrawRoom]", "[SoundTick]"}) {
     const size_t at = report.find(block);
     ASSERT_NE(at, std::string::npos) << block << " in:\n" << report;
     const std::string line = report.substr(at, report.find('\n', at) - at);
