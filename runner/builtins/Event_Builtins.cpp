@@ -1,4 +1,6 @@
 // Events run by hand, the calling instance's alarms, and the game speed.
+#include <limits>
+
 #include "runner/builtins/Builtins.h"
 #include "runner/builtins/Builtins_Table.h"
 #include "runner/data/Data.h"
@@ -51,10 +53,11 @@ EVENT_BUILTIN(EventPerformObject) {
 }
 
 EVENT_BUILTIN(EventUser) {
-  int32_t user = script::ArgumentToInt32(p_args, 0);
-  (void)world::PerformEventSafe(world::InstanceFromObject(p_self), p_other, world::EventKind::Other,
-                                user + kFirstUserEvent);
+  const int64_t subtype = int64_t(script::ArgumentToInt32(p_args, 0)) + kFirstUserEvent;
   script::RValueSetUndefined(&r_result);
+  if (subtype > std::numeric_limits<int32_t>::max()) return;  // no event has such a subtype
+  (void)world::PerformEventSafe(world::InstanceFromObject(p_self), p_other, world::EventKind::Other,
+                                int32_t(subtype));
 }
 
 EVENT_BUILTIN(AlarmGet) {

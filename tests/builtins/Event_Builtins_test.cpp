@@ -91,6 +91,16 @@ TEST_F(EventBuiltinsTest, UserEventsAndEventsOfOtherObjects) {
   EXPECT_EQ(g_calls, (std::vector<std::string>{"user0:7/10", "user15:7/25", "top_step:3/0"}));
 }
 
+// A user event number whose subtype lies past the 32-bit range runs nothing; the next call
+// still runs its event.
+TEST_F(EventBuiltinsTest, UserEventsPastTheSubtypeRange_RunNothing) {
+  world::CInstance* leaf = Spawn(2);
+  EXPECT_TRUE(script::IsUndefined(CallAs(leaf, leaf, "event_user", {Num(2147483647)})));
+  CallAs(leaf, leaf, "event_user", {Num(2147483640)});
+  CallAs(leaf, leaf, "event_user", {Num(0)});
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"user0:7/10"}));
+}
+
 TEST_F(EventBuiltinsTest, AlarmsOfSelf_OnlyTwelve) {
   world::CInstance* instance = Spawn(0);
   CallAs(instance, instance, "alarm_set", {Num(3), Num(9)});
