@@ -133,8 +133,12 @@ AudioResult VVAL_QueueBuffer(int32_t p_queue, const uint8_t* p_data, int32_t p_h
     NoisePlayParams request;
     request.Init(p_queue, kQueuePriority, false);
     voice = Audio_GetSoundSourceToPlay(p_queue, kQueuePriority);
-    if (voice == nullptr)
+    if (voice == nullptr) {
+      // Nothing is queued: the buffer sound goes again, the runner holds no use of its buffer.
+      int32_t host_buffer = -1;
+      (void)VVAL_BufferSoundFree(buffer_sound, &host_buffer);
       return ReportAudioError(AudioResult::Failed, "Failed to reserve a voice for an audio queue\n");
+    }
     voice->Init(request);
     queue.queue_voice = voice;
   }

@@ -150,6 +150,21 @@ TEST_F(QueueTest, AQueueTakesANewVoiceAfterTheVoiceCountChanges) {
   EXPECT_EQ(events.back().shutting_down, 1);
 }
 
+// Without a voice to be had the buffer is not queued: no buffer sound is left behind pointing into
+// the runner's buffer, which the runner keeps no use count on after the refusal.
+TEST_F(QueueTest, AQueueBufferWithoutAVoiceLeavesNoBufferSound) {
+  int32_t queue = -1, handle = -7;
+  ASSERT_EQ(VVAL_QueueCreate(2, 48000, 0, true, &queue), AudioResult::Ok);
+  ASSERT_EQ(VVAL_EngineSetNumVoices(0), AudioResult::Ok);
+  EXPECT_EQ(VVAL_QueueBuffer(queue, Samples(100, 1), 3, 0, 200, &handle), AudioResult::Failed);
+  EXPECT_STREQ(VVAL_GetErrorString(), "Failed to reserve a voice for an audio queue\n");
+  EXPECT_EQ(handle, -7);
+  for (const auto& sound : Sounds().buffer_sounds) EXPECT_EQ(sound, nullptr);
+  int32_t count = -1;
+  ASSERT_EQ(VVAL_AudioGetCount(&count), AudioResult::Ok);
+  EXPECT_EQ(count, 1) << "the queue alone";
+}
+
 TEST_F(QueueTest, StreamsReadTheirFileAndPlayThroughTheDecoders) {
   int32_t stream = -1;
   const std::string path = VorbisPath(kLoopSine);
