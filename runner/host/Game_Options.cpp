@@ -167,8 +167,9 @@ void ReadDefaultOptions(const data::IniFile& p_ini) {
     if (runner.debug) runner.debug_overlay_flags = kDebugOverlayShown;
   }
   if (const char* trace = p_ini.ReadValue("DEFAULT", "Trace")) {
+    // 0 turns tracing off, even when the command line's -trace turned it on.
     runner.trace = DecimalNumber(trace) != 0;
-    if (*runner.trace && script::ScriptSystem::Exists()) script::GetInterpreterSwitches().option_trace = true;
+    if (script::ScriptSystem::Exists()) script::GetInterpreterSwitches().option_trace = *runner.trace;
   }
   ReadSecureMapKey(p_ini);
 }

@@ -34,17 +34,19 @@ wad::WadWriter GameWithOptions(const wad::OptionsDesc& p_options) {
   return writer;
 }
 
-// A non-zero "Trace" turns the interpreter's trace on; 0 leaves it off.
+// A non-zero "Trace" turns the interpreter's trace on; 0 turns it off, also after -trace.
 TEST_F(GameLoadTest, TraceKey_TurnsTheInterpretersTraceOnWhenNotZero) {
   script::InterpreterSwitches& interpreter = script::GetInterpreterSwitches();
   const script::InterpreterSwitches saved = interpreter;
   const struct {
     const char* value;
+    bool on_before;  // as -trace leaves it
     bool on;
-  } rows[] = {{"0", false}, {"2", true}};
+  } rows[] = {{"0", false, false}, {"2", false, true}, {"0", true, false}, {"1", true, true}};
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.value);
+    SCOPED_TRACE(std::string(row.value) + (row.on_before ? " after -trace" : ""));
     interpreter = {};
+    interpreter.option_trace = row.on_before;
     WriteText("options.ini", std::string("[DEFAULT]\nTrace=") + row.value + "\n");
     GetGameLoadSwitches().game_file = Write(GameWithOptions(wad::OptionsDesc{}));
     ASSERT_TRUE(RunnerLoadGame().loaded);
