@@ -6,6 +6,8 @@
 
 #include "runner/host/Extension_Bind.h"
 #include "runner/host/Extension_Package.h"
+#include "runner/host/Game_Header.h"
+#include "runner/host/Host_Options.h"
 #include "runner/script/Script.h"
 
 namespace host {
@@ -122,6 +124,7 @@ struct ExtensionRow {
   const char* name;
   int32_t argument_count;
   script::BuiltinRoutine function;
+  bool calls_libraries_by_hand = false;  // left out when external calls are off
 };
 
 constexpr ExtensionRow kExtensionBuiltins[] = {
@@ -131,16 +134,20 @@ constexpr ExtensionRow kExtensionBuiltins[] = {
     {"extension_get_option_names", 1, ExtensionOptionNames},
     {"extension_get_options", 1, ExtensionOptions},
     {"extension_get_option_value", 2, ExtensionOptionValue},
-    {"external_define", -1, ExternalDefine},
-    {"external_call", -1, ExternalCall},
-    {"external_free", 1, ExternalFree},
+    {"external_define", -1, ExternalDefine, true},
+    {"external_call", -1, ExternalCall, true},
+    {"external_free", 1, ExternalFree, true},
 };
 
 }  // namespace
 
 void RegisterExtensionBuiltins() {
-  for (const ExtensionRow& row : kExtensionBuiltins)
+  // -steam or the general settings' flag turn the external calls off: the game cannot name them.
+  const bool external_calls_off = GetHostOptions().steam || GetGeneralSettings().external_calls_off;
+  for (const ExtensionRow& row : kExtensionBuiltins) {
+    if (row.calls_libraries_by_hand && external_calls_off) continue;
     script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  }
 }
 
 }  // namespace host

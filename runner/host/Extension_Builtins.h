@@ -8,7 +8,8 @@
 
 namespace host {
 
-// Registers the group in its fixed order (part of the misc group).
+// Registers the group in its fixed order (part of the misc group); the three external_*
+// built-ins are left out under -steam or when the general settings turn external calls off.
 void RegisterExtensionBuiltins();
 
 }  // namespace host

@@ -212,5 +212,34 @@ TEST_F(ExtensionBuiltinsTest, AnErrorRaisedInsideAServiceReachesTheScriptAfterTh
   script::GetErrorState().game_code_loaded = false;
 }
 
+// -steam and the general settings' flag 0x1000 leave the three external_* built-ins out of the
+// table; the package queries stay.
+TEST_F(ExtensionBuiltinsTest, ExternalCallsOffLeavesTheExternalBuiltinsUnregistered) {
+  const struct {
+    bool steam;
+    uint32_t flags;
+    bool registered;
+  } rows[] = {{false, 0, true}, {true, 0, false}, {false, wad::kGen8NoExternalCalls, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.steam ? "-steam " : "") + (row.flags ? "flag 0x1000" : ""));
+    script::ClearBuiltinFunctions();
+    GetHostOptions().steam = row.steam;
+    wad::WadWriter writer;
+    wad::Gen8Desc general;
+    general.flags = row.flags;
+    wad::AddGeneralSettings(writer, general);
+    GetGameLoadSwitches().game_file = Write(writer);
+    ASSERT_TRUE(RunnerLoadGame().loaded);
+    ASSERT_TRUE(PreloadGameChunks(GameData()));
+    for (const char* name : {"external_define", "external_call", "external_free"}) {
+      int32_t index = -1;
+      EXPECT_EQ(script::FindFunctionIndexByName(name, &index), row.registered) << name;
+    }
+    int32_t index = -1;
+    EXPECT_TRUE(script::FindFunctionIndexByName("extension_exists", &index));
+    ReleaseGameData();
+  }
+}
+
 }  // namespace
 }  // namespace host
