@@ -117,7 +117,8 @@ struct COldTileGroupElement : CLayerElement {
 struct CSpriteElement : CLayerElement, SpriteElementDef {
   static constexpr LayerElementKind kKind = LayerElementKind::kSprite;
   CSpriteElement() : CLayerElement(kKind) {}
-  float frame_position = 0;
+  float frame_position = 0;  // the head in the sprite's own frame sequence
+  float sequence_speed = 1;  // the head's direction there (a ping-pong turn sets it)
   bool htiled = false;
   bool vtiled = false;
   std::array<int32_t, 4> tiling_area{};

@@ -129,6 +129,32 @@ float AdvanceFrame(float p_index, float p_speed, bool p_per_step, double p_frame
   return p_index;
 }
 
+// A sprite whose frames its own sequence times: the element's head in that sequence advances at
+// the sprite's speed, the loop mode keeps it inside, the element shows the image of the frame key
+// that holds the head (-1 between keys), and the message keyframes passed are queued for it.
+void AdvanceSequenceSprite(CSpriteElement& r_element, const sprite::CSprite& p_sprite, double p_frame_rate) {
+  const sequence::CSequence* frames = p_sprite.sequence;
+  float speed = p_sprite.playback_speed;
+  if (p_sprite.playback_speed_type == 0) {
+    if (p_frame_rate == 0) return;
+    speed = float(double(speed) / p_frame_rate);
+  }
+  const float from = r_element.frame_position;
+  float& head = r_element.frame_position;
+  head += speed * r_element.sequence_speed * r_element.image_speed;
+  bool finished = false, wrapped = false;
+  sequence::ApplySequenceLoopMode(frames, &head, &r_element.sequence_speed, &finished, &wrapped);
+  const sequence::CSequenceBaseTrack* track = frames->FirstTrack();
+  if (track && track->Type() == sequence::TrackType::SpriteFrames && track->GetKeyframeStore()) {
+    const sequence::IKeyframeStore* keys = track->GetKeyframeStore();
+    const int32_t held = keys->GetKeyframeIndexAt(head, frames->length);
+    const auto* key = held >= 0 ? keys->At(held)->FirstKeyAs<sequence::CSpriteFramesTrackKey>() : nullptr;
+    r_element.image_index = key ? float(key->imageIndex) : -1.0f;
+  }
+  sequence::QueueSpriteMessageEvents(frames, r_element.id, p_frame_rate, frames->playbackSpeed,
+                                     r_element.sequence_speed, from, head);
+}
+
 int32_t SpriteFrameCount(int32_t p_sprite) {
   const sprite::CSprite* sprite = sprite::FindSpriteByIndex(p_sprite);
   return sprite ? sprite->frame_count : 0;
@@ -533,6 +559,10 @@ void CRoom::UpdateLayers(double p_frame_rate) {
       } else if (element->kind == LayerElementKind::kSprite) {
         auto* sprite_element = static_cast<CSpriteElement*>(element);
         const sprite::CSprite* sprite = sprite::FindSpriteByIndex(sprite_element->sprite_index);
+        if (sprite && sprite->sequence) {
+          AdvanceSequenceSprite(*sprite_element, *sprite, p_frame_rate);
+          continue;
+        }
         if (!sprite || p_frame_rate == 0) continue;
         sprite_element->image_index =
             AdvanceFrame(sprite_element->image_index, sprite->playback_speed * sprite_element->image_speed,

@@ -13,6 +13,7 @@
 #include "runner/world/Background_Table.h"
 #include "runner/world/Instance_Commands.h"
 #include "runner/world/Layer_State.h"
+#include "tests/sequence/Frame_Sequence_Builder.h"
 #include "tests/support/Show_Every_Error.h"
 #include "tests/world/Collision_Fixture.h"
 
@@ -294,6 +295,33 @@ TEST_F(RoomLayersTest, UpdateLayersMovesLayersAndAnimatesBackgrounds) {
   element->background->image_speed = 30;
   m_room.UpdateLayers(60);
   EXPECT_EQ(element->background->image_index, 0.5f);
+}
+
+// A sprite element whose sprite's frames are a sequence (image 0 for one frame, image 1 for three,
+// looping over four) shows the image of the key that holds its head, not the next frame index.
+TEST_F(RoomLayersTest, UpdateLayersPlaysASequenceSpriteThroughItsKeys) {
+  sequence::SequenceSystem sequences;
+  sequence::CSequence* frames = sequence::testing_support::BuildFrameSequence({{0, 1}, {1, 3}});
+  frames->length = 4;
+  frames->loopmode = int32_t(sequence::LoopMode::Loop);
+  const int32_t sprite = AddSprite({.frames = 2});
+  sprite::CSprite* found = sprite::FindSpriteByIndex(sprite);
+  found->sequence = frames;
+  found->playback_speed = 1;
+  found->playback_speed_type = 1;  // frames a step
+  CLayer* layer = CRoom::CreateLayer(&m_room, 0, "sprites", LayerKind::kRoom);
+  auto* element = TakeElement<CSpriteElement>();
+  element->sprite_index = sprite;
+  CRoom::AddElementToLayer(&m_room, layer, element, true);
+  std::vector<float> images;
+  std::vector<float> heads;
+  for (int step = 0; step < 5; ++step) {
+    m_room.UpdateLayers(60);
+    images.push_back(element->image_index);
+    heads.push_back(element->frame_position);
+  }
+  EXPECT_EQ(images, (std::vector<float>{1, 1, 1, 0, 1}));
+  EXPECT_EQ(heads, (std::vector<float>{1, 2, 3, 0, 1})) << "wrapped at the sequence's length";
 }
 
 TEST_F(RoomLayersTest, UpdateLayersStepsTilemapsThroughTheirTileSetFrames) {
