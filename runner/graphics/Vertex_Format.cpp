@@ -10,8 +10,8 @@ namespace graphics {
 namespace {
 
 constexpr const char* kSemantics[kUsageCount] = {
-    "INVALID", "POSITION", "COLOR",    "NORMAL",     "TEXCOORD",  "BLENDWEIGHT", "BLENDINDICES",
-    "PSIZE",   "TANGENT",  "BINORMAL", "TESSFACTOR", "POSITIONT", "FOG",         "DEPTH"};
+    "INVALID", "POSITION", "COLOR",      "NORMAL",    "TEXCOORD", "BLENDWEIGHT", "BLENDINDICES", "PSIZE",
+    "TANGENT", "BINORMAL", "TESSFACTOR", "POSITIONT", "FOG",      "DEPTH",       "SAMPLE"};
 
 using gal::Format;
 

@@ -34,14 +34,14 @@ enum VertexUsage : uint32_t {
   kUsageNormal = 3,
   kUsageTexCoord = 4,
 };
-inline constexpr uint32_t kUsageCount = 14;
+inline constexpr uint32_t kUsageCount = 15;  // usage 0 (invalid) and 1..14
 
 // Element types 1..6: one to four floats, a colour of four bytes, four unsigned bytes.
 [[nodiscard]] uint32_t VertexElementSize(uint32_t p_type);
 [[nodiscard]] uint32_t VertexElementComponentCount(uint32_t p_type);
 [[nodiscard]] uint32_t VertexElementComponentSize(uint32_t p_type);
 [[nodiscard]] gal::Format VertexElementDeviceFormat(uint32_t p_type);
-// "POSITION", "COLOR", ... for usages 0..13; "INVALID" for any other.
+// "POSITION", "COLOR", ... "SAMPLE" for usages 1..14; "INVALID" for any other.
 [[nodiscard]] const char* VertexUsageSemantic(uint32_t p_usage);
 // The usage of a semantic name; kUsageInvalid when it is none of the table.
 [[nodiscard]] uint32_t VertexUsageOfSemantic(const char* p_semantic);

@@ -71,6 +71,23 @@ TEST_F(VertexTest, FormatsLayOutElementsInOrderAndNeverReuseIds) {
   EXPECT_EQ(two->Descs()[1].semantic_index, 1u);
 }
 
+// Every usage a custom element may take names its own input semantic, both ways.
+TEST_F(VertexTest, EveryCustomUsageHasItsSemantic) {
+  const char* const kNames[] = {"POSITION",     "COLOR", "NORMAL",  "TEXCOORD", "BLENDWEIGHT",
+                                "BLENDINDICES", "PSIZE", "TANGENT", "BINORMAL", "TESSFACTOR",
+                                "POSITIONT",    "FOG",   "DEPTH",   "SAMPLE"};
+  for (uint32_t usage = 1; usage <= 14; ++usage) {
+    EXPECT_STREQ(graphics::VertexUsageSemantic(usage), kNames[usage - 1]) << usage;
+    EXPECT_EQ(graphics::VertexUsageOfSemantic(kNames[usage - 1]), usage) << kNames[usage - 1];
+  }
+  Call("vertex_format_begin");
+  ASSERT_EQ(Raised([&] { Call("vertex_format_add_custom", {Num(1), Num(14)}); }), "");
+  const RValue format = Call("vertex_format_end");
+  const graphics::VertexFormat* made = G().vertex_formats.Find(uint32_t(Id(format)));
+  ASSERT_EQ(made->Descs().size(), 1u);
+  EXPECT_STREQ(made->Descs()[0].semantic_name, "SAMPLE");
+}
+
 TEST_F(VertexTest, TheEndOfARunFreesEveryFormatAndIdsKeepCounting) {
   const RValue first = PositionColour();
   const RValue deleted = PositionColour();
