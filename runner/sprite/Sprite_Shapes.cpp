@@ -180,15 +180,19 @@ std::vector<HullPoint> ConvexHullOfBitmap(const graphics::CBitmap32& p_bitmap, c
                                           int32_t p_max_points) {
   std::vector<HullPoint> points;
   const std::vector<uint32_t>& pixels = p_bitmap.GetPixels();
-  const int32_t width = p_bitmap.GetWidth();
-  // Row by row from the bottom: the last and the first opaque pixel of each row.
-  for (int32_t y = int32_t(p_box.bottom); float(y) >= p_box.top; --y) {
-    int32_t first = -1;
-    int32_t last = -1;
-    for (int32_t x = int32_t(p_box.left); float(x) <= p_box.right; ++x) {
-      const int64_t at = int64_t(y) * width + x;
-      if (x < 0 || y < 0 || x >= width || size_t(at) >= pixels.size() || (pixels[size_t(at)] >> 24) == 0)
-        continue;
+  const int64_t width = p_bitmap.GetWidth();
+  const int64_t height = p_bitmap.GetHeight();
+  if (std::isnan(p_box.left) || std::isnan(p_box.top) || std::isnan(p_box.right) || std::isnan(p_box.bottom))
+    return {};
+  // Row by row from the bottom: the last and the first opaque pixel of each row. The box may
+  // reach past the frame (to the ends of the 32-bit range); only the frame's pixels are scanned.
+  const int64_t x_start = std::max<int64_t>(detail::Trunc(p_box.left), 0);
+  for (int64_t y = std::min(detail::Trunc(p_box.bottom), height - 1); y >= 0 && float(y) >= p_box.top; --y) {
+    int64_t first = -1;
+    int64_t last = -1;
+    for (int64_t x = x_start; x < width && float(x) <= p_box.right; ++x) {
+      const int64_t at = y * width + x;
+      if (size_t(at) >= pixels.size() || (pixels[size_t(at)] >> 24) == 0) continue;
       if (first < 0) first = x;
       last = x;
     }

@@ -91,4 +91,25 @@ TEST(SpriteShapes, ConvexHullOfOpaquePixels) {
           .empty());
 }
 
+// A box that reaches past the frame, up to the ends of the 32-bit range (a manual box or one
+// from the game data), is scanned only where the frame has pixels.
+TEST(SpriteShapes, ConvexHullOfABoxBeyondTheFrame) {
+  std::vector<uint32_t> lone(64, 0);
+  lone[size_t(2 * 8 + 6)] = 0xFF000000;
+  const graphics::CBitmap32 frame = graphics::CBitmap32::FromPixels(lone, 8, 8);
+  using P = std::vector<std::pair<float, float>>;
+  const struct {
+    sprite::RectF box;
+    P hull;
+  } kCases[] = {
+      {{-5, -5, 100, 100}, P{{6, 2}}},
+      {{2147483520.0f, 0, 2147483648.0f, 7}, P{}},
+      {{0, -2147483648.0f, 7, -2147483520.0f}, P{}},
+      {{0, 2147483520.0f, 7, 2147483648.0f}, P{}},
+      {{-2147483648.0f, 2, 2147483648.0f, 2}, P{{6, 2}}},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(Points(sprite::ConvexHullOfBitmap(frame, c.box, -1)), c.hull) << c.box.left << " " << c.box.top;
+}
+
 }  // namespace
