@@ -167,6 +167,7 @@ void PostAsyncEventWithBuffer(int32_t p_map, int32_t p_buffer, int32_t p_subtype
 
 void DispatchAsyncEvents(AsyncEventRunner p_run_event) {
   platform::MutexLock lock(HttpMutex());
+  const uint64_t dispatch = ++List().dispatches;
   HTTP_REQ_CONTEXT* record = List().head;
   while (record) {
     if (record->active) {
@@ -176,11 +177,17 @@ void DispatchAsyncEvents(AsyncEventRunner p_run_event) {
       }
       if (record->per_frame) record->per_frame(record);
       if (record->state == int32_t(RequestState::Receiving) && record->process) {
-        int32_t map = InterimMap(*record);
-        Ds().async_load_map = map;
-        if (p_run_event) p_run_event(kAsyncSubtypeHttp);
-        DsMapDestroyIfExists(map);
-        Ds().async_load_map = -1;
+        // One interim event a dispatch: the walk restarts from the head after each completed
+        // record, and an interim event that posts an event each time would otherwise run
+        // without end.
+        if (record->interim_dispatch != dispatch) {
+          record->interim_dispatch = dispatch;
+          int32_t map = InterimMap(*record);
+          Ds().async_load_map = map;
+          if (p_run_event) p_run_event(kAsyncSubtypeHttp);
+          DsMapDestroyIfExists(map);
+          Ds().async_load_map = -1;
+        }
       } else if (record->state == int32_t(RequestState::Complete)) {
         Unlink(record);
         FinishRecord(record, p_run_event);

@@ -74,7 +74,8 @@ class HTTP_REQ_CONTEXT {
   int32_t data_size = 0;
   int32_t data_used = 0;
   int32_t content_length = -1;
-  std::string pending_headers;  // under "HttpMutex"; parsed on the main thread
+  std::string pending_headers;    // under "HttpMutex"; parsed on the main thread
+  uint64_t interim_dispatch = 0;  // the dispatch that last ran its interim event (main thread)
 };
 
 platform::Mutex& HttpMutex();

@@ -108,6 +108,7 @@ struct AllowLists {
 struct AsyncList {
   HTTP_REQ_CONTEXT* head = nullptr;
   int32_t counter = 0;
+  uint64_t dispatches = 0;  // the dispatches begun; a record's interim event runs once in each
 };
 
 // The file built-ins' handles (File_Builtins.cpp) and the JSON built-ins' call state

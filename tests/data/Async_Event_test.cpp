@@ -138,12 +138,49 @@ TEST_F(AsyncTest, AnEventPostedDuringAnInterimEventRunsInTheSameWalk) {
   auto* receiving = new HTTP_REQ_CONTEXT("http://127.0.0.1/", 0, NoEvent, nullptr, nullptr, true);
   receiving->state = int32_t(RequestState::Receiving);
   DispatchAsyncEvents(PostAnotherOnce);
-  // The posted event's completion starts the walk again, so the request's interim event runs twice.
-  ASSERT_EQ(Seen().size(), 3u);
+  // The posted event's completion starts the walk again; the request has had its interim event.
+  ASSERT_EQ(Seen().size(), 2u);
   EXPECT_EQ(Seen()[0].subtype, kAsyncSubtypeHttp);
   EXPECT_EQ(Seen()[0].values["url"], "http://127.0.0.1/");
   EXPECT_EQ(Seen()[1].subtype, 70);
-  EXPECT_EQ(Seen()[2].subtype, kAsyncSubtypeHttp);
+}
+
+// Posts an event from every interim event, up to a cap that keeps a looping dispatch finite.
+constexpr int32_t kPostCap = 50;
+int32_t& Posts() {
+  static int32_t posts = 0;
+  return posts;
+}
+void PostOnEveryInterimEvent(int32_t p_subtype) {
+  RecordEvent(p_subtype);
+  if (p_subtype == kAsyncSubtypeHttp && Posts() < kPostCap) {
+    ++Posts();
+    PostAsyncEvent(-1, 70);
+  }
+}
+
+// Each restart after a completed event meets the receiving requests again; each still gets one
+// interim event a dispatch, so a handler that posts every time ends.
+TEST_F(AsyncTest, AnInterimEventRunsOnceADispatchThoughItPostsEachTime) {
+  for (int32_t requests : {1, 2, 3}) {
+    SCOPED_TRACE(requests);
+    Seen().clear();
+    Posts() = 0;
+    std::vector<HTTP_REQ_CONTEXT*> receiving;
+    for (int32_t i = 0; i < requests; ++i) {
+      receiving.push_back(new HTTP_REQ_CONTEXT("http://127.0.0.1/", 0, NoEvent, nullptr, nullptr, false));
+      receiving.back()->state = int32_t(RequestState::Receiving);
+    }
+    for (int32_t frame = 1; frame <= 2; ++frame) {
+      DispatchAsyncEvents(PostOnEveryInterimEvent);
+      int32_t interim = 0;
+      for (const SeenEvent& event : Seen()) interim += event.subtype == kAsyncSubtypeHttp;
+      EXPECT_EQ(interim, requests * frame);
+      EXPECT_EQ(Posts(), requests * frame);
+      EXPECT_EQ(int32_t(Seen().size()), 2 * requests * frame);
+    }
+    DiscardAsyncEvents();
+  }
 }
 
 // Events still waiting when the data owner goes are discarded with it (their records and maps
