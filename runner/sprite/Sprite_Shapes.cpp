@@ -127,10 +127,9 @@ graphics::CBitmap32 GenerateBitmapDataForFrame(const CSprite& p_sprite, int32_t 
   const int32_t height = std::max<int32_t>(e.crop_height, int32_t(float(e.full_height) * sy));
   const float ox = float(e.x_offset) * sx;
   const float oy = float(e.y_offset) * sy;
-  int32_t dx = int32_t(ox);
-  int32_t dy = int32_t(oy);
-  if (dx + e.crop_width > width) dx = width - e.crop_width;
-  if (dy + e.crop_height > height) dy = height - e.crop_height;
+  // The image stays inside the frame whatever offset the entry gives (the entry is game data).
+  const int32_t dx = std::clamp(int32_t(ox), 0, width - e.crop_width);
+  const int32_t dy = std::clamp(int32_t(oy), 0, height - e.crop_height);
   // A frame the page holds 1:1 is read straight into its place, rows a frame's width apart.
   if (e.crop_width == e.width && e.crop_height == e.height) {
     std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);

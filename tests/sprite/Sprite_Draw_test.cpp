@@ -183,6 +183,29 @@ TEST_F(SpriteDraw, FramesReadBackAtTheirFullSize) {
   EXPECT_FALSE(sprite::GenerateBitmapDataForFrame(s, 2).IsValid());
 }
 
+// A frame whose offset in its untrimmed image is negative (a damaged or hostile entry) is read
+// back inside its bitmap, at the left or top edge, as one at offset 0 is.
+TEST_F(SpriteDraw, NegativeFrameOffsetsStayInsideTheBitmap) {
+  DrawFixture f;
+  ASSERT_TRUE(f.r.Ready());
+  const auto page = int16_t(f.page);
+  graphics::TPageEntry entries[] = {
+      {4, 0, 4, 4, -3, -2, 4, 4, 8, 8, page}, {4, 0, 4, 4, 0, 0, 4, 4, 8, 8, page},
+      {4, 0, 4, 4, -3, 0, 8, 8, 4, 4, page},  {4, 0, 4, 4, 0, 0, 8, 8, 4, 4, page},
+      {4, 0, 4, 4, 2, -7, 4, 4, 8, 8, page},  {4, 0, 4, 4, 2, 0, 4, 4, 8, 8, page},
+  };
+  sprite::CSprite& s =
+      f.Sprite(0, 0, {&entries[0], &entries[1], &entries[2], &entries[3], &entries[4], &entries[5]});
+  for (int32_t frame = 0; frame < 6; frame += 2) {
+    const graphics::CBitmap32 negative = sprite::GenerateBitmapDataForFrame(s, frame);
+    const graphics::CBitmap32 placed = sprite::GenerateBitmapDataForFrame(s, frame + 1);
+    ASSERT_TRUE(negative.IsValid()) << frame;
+    ASSERT_TRUE(placed.IsValid()) << frame;
+    EXPECT_EQ(negative.GetWidth(), placed.GetWidth()) << frame;
+    EXPECT_EQ(negative.GetPixels(), placed.GetPixels()) << frame;
+  }
+}
+
 // The automatic box is the union of every frame's opaque pixels read back from the page: frame
 // 0 sits at (1, 2) and frame 1 at (3, 1) in 8 x 8 frames, each 4 x 4 and opaque. A frame with
 // nothing opaque pulls left and top to 0.
