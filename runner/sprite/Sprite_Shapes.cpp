@@ -125,6 +125,8 @@ graphics::CBitmap32 GenerateBitmapDataForFrame(const CSprite& p_sprite, int32_t 
   const float sy = float(e.crop_height) / float(e.height);
   const int32_t width = std::max<int32_t>(e.crop_width, int32_t(float(e.full_width) * sx));
   const int32_t height = std::max<int32_t>(e.crop_height, int32_t(float(e.full_height) * sy));
+  // The sizes come from the entry (game data): no larger than the largest decoded image.
+  if (!graphics::CheckImageSize(width, height).empty()) return {};
   const float ox = float(e.x_offset) * sx;
   const float oy = float(e.y_offset) * sy;
   // The image stays inside the frame whatever offset the entry gives (the entry is game data).

@@ -206,6 +206,25 @@ TEST_F(SpriteDraw, NegativeFrameOffsetsStayInsideTheBitmap) {
   }
 }
 
+// A frame whose untrimmed size, scaled as its page region is, exceeds the largest image is
+// refused instead of allocated; one just inside the largest side is read back.
+TEST_F(SpriteDraw, OversizedUntrimmedFramesAreRefused) {
+  DrawFixture f;
+  ASSERT_TRUE(f.r.Ready());
+  const auto page = int16_t(f.page);
+  graphics::TPageEntry entries[] = {
+      {4, 0, 1, 1, 0, 0, 32767, 32767, 32767, 32767, page},
+      {4, 0, 4, 4, 0, 0, 4, 4, 16385, 1, page},
+      {4, 0, 4, 4, 0, 0, 4, 4, 64, 4, page},
+  };
+  sprite::CSprite& s = f.Sprite(0, 0, {&entries[0], &entries[1], &entries[2]});
+  EXPECT_FALSE(sprite::GenerateBitmapDataForFrame(s, 0).IsValid());
+  EXPECT_FALSE(sprite::GenerateBitmapDataForFrame(s, 1).IsValid());
+  const graphics::CBitmap32 wide = sprite::GenerateBitmapDataForFrame(s, 2);
+  ASSERT_TRUE(wide.IsValid());
+  EXPECT_EQ(wide.GetWidth(), 64);
+}
+
 // The automatic box is the union of every frame's opaque pixels read back from the page: frame
 // 0 sits at (1, 2) and frame 1 at (3, 1) in 8 x 8 frames, each 4 x 4 and opaque. A frame with
 // nothing opaque pulls left and top to 0.
