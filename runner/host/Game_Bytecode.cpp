@@ -397,6 +397,8 @@ ChunkStatus RenumberOldBytecode(ChunkInput& p_chunk) {
   FilePatches patches(p_chunk);
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t entry_at = payload.U32();
+    // Offset 0 names no entry: read as one, it would take the whole file for its body.
+    if (entry_at == 0) continue;
     uint32_t length = file.U32At(size_t{entry_at} + 4);
     platform::ByteReader body = file.SubView(size_t{entry_at} + 8, length);
     if (file.Failed()) return p_chunk.Refuse("code entry %u lies outside the file", i);

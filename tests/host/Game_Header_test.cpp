@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,23 @@ TEST_F(HeaderTest, OldFormatCodeIsRenumberedWhenItsInstructionSizesAreKnown) {
   EXPECT_EQ(WordsAt(GameData(), built.LabelOffset(uses), 4),
             (std::vector<uint32_t>{0, 1, 0, uint32_t(slot)}));
   EXPECT_STREQ(script::VariableNameFromSlot(slot), "old_c");
+}
+
+// An old-format code table's offset 0 names no entry: nothing of the file is renumbered.
+TEST_F(HeaderTest, OldFormatCodeEntryAtOffsetZeroIsNoEntry) {
+  wad::WadWriter writer(14);
+  wad::AddGeneralSettings(writer, wad::Gen8Desc{});
+  wad::Blob code;
+  code.U32(1);
+  code.U32(0);
+  writer.AddChunk("CODE", std::move(code));
+  const wad::WadFile built = writer.Finish();
+  const std::string path = Write(writer);
+  m_runner.instruction_extra_size = [](uint32_t) { return 4; };
+  LogCapture log;
+  ASSERT_TRUE(LoadGame(path)) << log.Captured();
+  EXPECT_TRUE(std::equal(built.bytes.begin(), built.bytes.end(), GameData().begin(), GameData().end()))
+      << "the file was rewritten";
 }
 
 // --- Debug information -----------------------------------------------------------------------------------
