@@ -74,9 +74,11 @@ void CallFunction(int32_t p_function, bool p_mark_running, RValue& r_result, VVO
     const script::BuiltinFunction* entry = script::BuiltinFunctionAt(p_function);
     if (p_mark_running) {
       script::CurrentBuiltinScope running(entry);
-      entry->function(r_result, p_self, p_other, p_argc, p_values);
+      script::CallBuiltinRoutine(entry->function, entry->argument_count, r_result, p_self, p_other, p_argc,
+                                 p_values);
     } else {
-      entry->function(r_result, p_self, p_other, p_argc, p_values);
+      script::CallBuiltinRoutine(entry->function, entry->argument_count, r_result, p_self, p_other, p_argc,
+                                 p_values);
     }
     return;
   }

@@ -170,6 +170,7 @@ class Cloner {
     script::RValueInitObject(r_copy, method);
     method->m_script = p_source->m_script;
     method->m_native = p_source->m_native;
+    method->m_native_arguments = p_source->m_native_arguments;
     method->m_compiled = p_source->m_compiled;
     method->m_static_struct = p_source->m_static_struct;
     method->m_has_instance = p_source->m_has_instance;

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <vector>
 
 #include "runner/script/Memory_Manager.h"
 #include "runner/script/Script.h"
@@ -26,7 +27,40 @@ NameIndexMap& EntryNames(detail::BuiltinFunctionTable& p_table) {
   return *p_table.by_name;
 }
 
+// The arguments of a short call: the given values moved in, the missing ones undefined. The given
+// values go back to the caller's array however the call ends; what the routine left in the
+// missing ones is released.
+class PaddedArguments {
+ public:
+  PaddedArguments(int32_t p_fixed, int p_argc, RValue* p_args)
+      : m_given(p_argc > 0 ? p_argc : 0), m_caller(p_args), m_values(size_t(p_fixed)) {
+    if (m_given > 0)
+      std::memcpy(static_cast<void*>(m_values.data()), p_args, sizeof(RValue) * size_t(m_given));
+    for (size_t i = size_t(m_given); i < m_values.size(); ++i) RValueInitUndefined(&m_values[i]);
+  }
+  ~PaddedArguments() {
+    if (m_given > 0)
+      std::memcpy(static_cast<void*>(m_caller), m_values.data(), sizeof(RValue) * size_t(m_given));
+    for (size_t i = size_t(m_given); i < m_values.size(); ++i) RValueFree(&m_values[i]);
+  }
+  PaddedArguments(const PaddedArguments&) = delete;
+  PaddedArguments& operator=(const PaddedArguments&) = delete;
+  RValue* Values() { return m_values.data(); }
+
+ private:
+  int m_given;
+  RValue* m_caller;
+  std::vector<RValue> m_values;
+};
+
 }  // namespace
+
+void CallBuiltinWithMissingArguments(BuiltinRoutine p_function, int32_t p_fixed, RValue& r_result,
+                                     VVObjectBase* p_self, VVObjectBase* p_other, int p_argc,
+                                     RValue* p_args) {
+  PaddedArguments arguments(p_fixed, p_argc, p_args);
+  p_function(r_result, p_self, p_other, p_argc, arguments.Values());
+}
 
 void RegisterBuiltinFunction(const char* p_name, BuiltinRoutine p_function, int32_t p_argument_count,
                              NumberRoutine p_numbers) {

@@ -106,7 +106,8 @@ void CallBuiltinByIndex(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_r
   const BuiltinFunction* entry = BuiltinFunctionAt(p_index);
   {
     CurrentBuiltinScope running(entry);
-    entry->function(*fresh.Get(), p_self, p_other, p_argc, arguments.Values());
+    CallBuiltinRoutine(entry->function, entry->argument_count, *fresh.Get(), p_self, p_other, p_argc,
+                       arguments.Values());
   }
   RValueFree(&r_result);
   r_result = fresh.Release();
@@ -207,6 +208,7 @@ void RValueInitFunctionMethod(RValue* p_value, int32_t p_function, VVObjectBase*
   BindSelf(method, p_self);
   if (const BuiltinFunction* entry = BuiltinFunctionAt(p_function)) {
     method->m_native = entry->function;
+    method->m_native_arguments = entry->argument_count;
     method->m_name = entry->name;
   }
 }

@@ -739,7 +739,7 @@ void GCCallDispose(VVObjectBase* p_object, RValue* p_method) {
       ref->m_compiled(p_object, p_object, result, 0, nullptr);
     } else if (ref->m_native) {
       GcContextScope context(p_object);
-      ref->m_native(result, p_object, p_object, 0, nullptr);
+      CallBuiltinRoutine(ref->m_native, ref->m_native_arguments, result, p_object, p_object, 0, nullptr);
     }
   } catch (...) {
     HandleUncaughtException();

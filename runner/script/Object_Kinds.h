@@ -44,6 +44,7 @@ class CScriptRef final : public VVObjectBase {
 
   CCode* m_script = nullptr;  // bytecode run by the interpreter
   BuiltinRoutine m_native = nullptr;
+  int32_t m_native_arguments = -1;  // the fixed argument count of m_native, -1 for any
   CompiledFunction m_compiled = nullptr;
   RValue m_value;                           // marked with the method
   RValue m_bound_self;                      // unset when unbound, else a struct value

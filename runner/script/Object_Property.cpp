@@ -192,7 +192,8 @@ ObjectCallStatus CallMethodObject(VVObjectBase* p_self, VVObjectBase* p_other, R
     return Interpreter().CallScriptMethod(p_self, p_other, r_result, p_method, p_argc, p_args);
   if (p_method->m_native) {
     GcContextScope context(p_self);
-    p_method->m_native(r_result, p_self, p_other, p_argc, p_args);
+    CallBuiltinRoutine(p_method->m_native, p_method->m_native_arguments, r_result, p_self, p_other, p_argc,
+                       p_args);
   } else if (p_method->m_compiled) {
     GcContextScope context(p_self);
     ArgumentPointers pointers(p_argc, p_args);

@@ -333,6 +333,7 @@ CScriptRef* CreateNativeFunctionObject(BuiltinRoutine p_function, int32_t p_leng
   function->m_flags |= kObjectExtensible;
   function->SetClass("Function", DefaultGetMember, DefaultDeleteMember, DefineOwnMember);
   function->m_native = p_function;
+  function->m_native_arguments = p_length;
   function->m_has_instance = FunctionHasInstance;
   function->m_construct = p_constructor ? ConstructPlainObject : nullptr;
   RValue length;

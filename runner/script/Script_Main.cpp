@@ -362,7 +362,7 @@ bool CallFunctionByIndex(int32_t p_function, VVObjectBase* p_self, VVObjectBase*
   if (!entry) return false;
   CurrentBuiltinScope running(entry);
   FrameScope frame(entry->name, -1);
-  entry->function(*r_result, p_self, p_other, p_argc, p_args);
+  CallBuiltinRoutine(entry->function, entry->argument_count, *r_result, p_self, p_other, p_argc, p_args);
   return true;
 }
 

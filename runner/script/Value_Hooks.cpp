@@ -171,7 +171,7 @@ void DefaultInvokeMethod(VVObjectBase* p_self, VVObjectBase* p_other, RValue* r_
   if (!method->m_native && !method->m_compiled) return;
   GcContextScope context(self);
   if (method->m_native) {
-    method->m_native(*r_result, self, other, p_argc, p_args);
+    CallBuiltinRoutine(method->m_native, method->m_native_arguments, *r_result, self, other, p_argc, p_args);
     return;
   }
   std::vector<RValue*> pointers(size_t(p_argc > 0 ? p_argc : 0));

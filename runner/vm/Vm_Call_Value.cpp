@@ -115,7 +115,8 @@ uint8_t* CallNativeOnStack(VMFrame* p_frame, script::CScriptRef* p_method, VVObj
     script::FrameScope trace(p_method->m_name ? p_method->m_name : "<method>", -1);
     BuiltinTraceScope calling(p_frame, &trace.Frame());
     script::GcContextScope context(nullptr);
-    p_method->m_native(*result.Get(), p_self, p_other, arguments.Count(), arguments.Values());
+    script::CallBuiltinRoutine(p_method->m_native, p_method->m_native_arguments, *result.Get(), p_self,
+                               p_other, arguments.Count(), arguments.Values());
   }
   SetCurrentFrame(p_frame);
   return PushResult(p_arguments, arguments, p_argc, *result.Get());

@@ -172,6 +172,7 @@ void CopyStructVariablesToInstance(CInstance* p_instance, script::VVObjectBase* 
     auto* copy = new script::CScriptRef();
     copy->m_compiled = method->m_compiled;
     copy->m_native = method->m_native;
+    copy->m_native_arguments = method->m_native_arguments;
     copy->m_script = method->m_script;
     copy->m_name = method->m_name;
     copy->m_static_struct = method->m_static_struct;

@@ -30,6 +30,19 @@ void RecordScriptCall(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int
   script::RValueSetReal(&r_result, p_argc);
 }
 
+// A built-in of two fixed arguments: records its count and what it reads in both, a number as
+// itself, undefined as "u", anything else as "?".
+void RecordPair(RValue&, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
+  std::string line = std::to_string(p_argc) + ":";
+  for (int i = 0; i < 2; ++i) {
+    const script::ValueKind kind = script::KindOf(p_args[i]);
+    line += kind == script::ValueKind::Real        ? std::to_string(int(p_args[i].val))
+            : kind == script::ValueKind::Undefined ? "u"
+                                                   : "?";
+  }
+  ScriptCalls().push_back(line);
+}
+
 class ScriptBuiltinsTest : public testing_support::BuiltinCallTest {
  protected:
   void SetUp() override {
@@ -37,6 +50,7 @@ class ScriptBuiltinsTest : public testing_support::BuiltinCallTest {
     m_world_owner.emplace();
     RegisterMathFunctions();  // method and its kin
     script::RegisterBuiltinFunction("record", RecordScriptCall, -1);
+    script::RegisterBuiltinFunction("pair", RecordPair, 2);
     RegisterScriptBuiltins();
     ScriptCalls().clear();
   }
@@ -97,6 +111,31 @@ TEST_F(ScriptBuiltinsTest, ScriptExecuteExtTakesARangeOfTheArray) {
               Call("script_execute_ext", {Function("record"), Num(3), Num(1)});
             }),
             "array base offset 1 is out of range 0..0");
+}
+
+TEST_F(ScriptBuiltinsTest, ABuiltinGivenFewerArgumentsThanItTakesReadsUndefinedForTheRest) {
+  const RValue unbound = Call("method", {Undefined(), Function("pair")});
+  struct Case {
+    const char* name;
+    std::vector<RValue> args;
+    std::string seen;
+  };
+  const std::vector<Case> cases = {
+      {"script_execute", {Function("pair")}, "0:uu"},
+      {"script_execute", {Function("pair"), Num(7)}, "1:7u"},
+      {"script_execute", {Function("pair"), Num(7), Num(8)}, "2:78"},
+      {"script_execute", {unbound, Num(7)}, "1:7u"},
+      {"script_execute_ext", {Function("pair"), Numbers({})}, "0:uu"},
+      {"script_execute_ext", {Function("pair"), Numbers({7})}, "1:7u"},
+      {"script_execute_ext", {Function("pair"), Numbers({7, 8, 9}), Num(2)}, "1:9u"},
+      {"method_call", {unbound, Numbers({7})}, "1:7u"},
+      {"method_call", {Function("pair"), Numbers({})}, "0:uu"},
+  };
+  for (const Case& c : cases) {
+    ScriptCalls().clear();
+    CallWith(nullptr, nullptr, c.name, c.args);
+    EXPECT_EQ(ScriptCalls(), std::vector<std::string>{c.seen}) << c.name << " giving " << c.args.size() - 1;
+  }
 }
 
 TEST_F(ScriptBuiltinsTest, NamesAndExistence) {
