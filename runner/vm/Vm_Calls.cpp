@@ -193,8 +193,9 @@ uint8_t* CallBuiltinOnStack(VMFrame* p_frame, const script::BuiltinFunction* p_e
     script::FrameScope trace(p_entry->name, -1);
     BuiltinTraceScope calling(p_frame, &trace.Frame());
     script::GcContextScope context(nullptr);
-    p_entry->function(*result.Get(), p_frame->Level().self, p_frame->Level().other, arguments.Count(),
-                      arguments.Values());
+    script::CallBuiltinRoutine(p_entry->function, p_entry->argument_count, *result.Get(),
+                               p_frame->Level().self, p_frame->Level().other, arguments.Count(),
+                               arguments.Values());
   }
   SetCurrentFrame(p_frame);
   return PushResult(p_sp, arguments, p_argc, *result.Get());

@@ -35,6 +35,14 @@ void AlwaysFails(RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) {
   script::ReportRuntimeError("always fails");
 }
 
+// A built-in of two fixed arguments: its argument count plus ten for each of the two it reads
+// as undefined.
+void CountsUndefinedPair(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
+  int undefined = 0;
+  for (int i = 0; i < 2; ++i) undefined += script::IsKind(p_args[i], script::ValueKind::Undefined) ? 1 : 0;
+  script::RValueSetReal(&r_result, p_argc + 10 * undefined);
+}
+
 class CallsTest : public VmTest {
  protected:
   void SetUp() override {
@@ -125,6 +133,21 @@ TEST_F(CallsTest, ALevelSeesItsDeclaredArgumentsAndReturnsItsValue) {
   EXPECT_EQ(Describe(*Run("exits")), "undefined") << "exit in a called script returns undefined";
   EXPECT_EQ(Describe(*Run("falls_off")), "real 0") << "running off a called script's end returns 0";
   EXPECT_EQ(Describe(*Run("rec", {Real(600)})), "real 180300") << "600 levels grow the stack past one block";
+}
+
+TEST_F(CallsTest, ABuiltinGivenFewerArgumentsThanItTakesReadsUndefinedNotTheStackBelow) {
+  script::RegisterBuiltinFunction("pair_seen", CountsUndefinedPair, 2);
+  struct Case {
+    int given;
+    int result;  // 99 below the arguments, plus the built-in's answer
+  };
+  for (const Case& c : {Case{0, 99 + 20}, Case{1, 99 + 11}, Case{2, 99 + 2}}) {
+    std::string text = ".code short_call\npush.d 99\nconv.d.v\n";
+    for (int i = 0; i < c.given; ++i) text += "push.d 7\nconv.d.v\n";
+    text += "call.i pair_seen " + std::to_string(c.given) + "\nadd.v.v\nret.v\n.end\n";
+    ASSERT_TRUE(Load(text)) << c.given;
+    EXPECT_EQ(Describe(*Run("short_call")), "real " + std::to_string(c.result)) << c.given << " given";
+  }
 }
 
 // Every way a level's code can end, in both loops: a called level goes back to its caller, which
