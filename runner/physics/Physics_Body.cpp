@@ -228,6 +228,9 @@ bool RemoveFixture(InstancePhysicsBody& r_record, int32_t p_id) {
     }
   }
   r_record.world->ForgetFixture(found->second.get());
+  // Without density first, so that each of Box2D's mass sums while the parts go covers the rest
+  // alone (the set checked).
+  for (b2Fixture* part : found->second->parts) part->SetDensity(0);
   for (b2Fixture* part : found->second->parts) r_record.body->DestroyFixture(part);
   r_record.fixtures.erase(found);
   return true;

@@ -218,10 +218,16 @@ int32_t AddFixture(InstancePhysicsBody& r_record, const PhysicsFixture& p_fixtur
   tag->mask_bits = p_fixture.mask_bits;
   b2FixtureDef definition = MaterialOf(p_fixture);
   definition.userData.pointer = reinterpret_cast<uintptr_t>(tag.get());
+  // The parts come without density, so that Box2D sums the mass once over the whole set (the one
+  // checked) and never over some of the parts.
+  const float density = definition.density;
+  definition.density = 0;
   p_shapes.ForEach([&](const b2Shape& p_shape) {
     definition.shape = &p_shape;
     tag->parts.push_back(r_record.body->CreateFixture(&definition));
   });
+  for (b2Fixture* part : tag->parts) part->SetDensity(density);
+  if (density > 0) r_record.body->ResetMassData();
   const int32_t id = tag->id;
   r_record.fixtures[id] = std::move(tag);
   return id;

@@ -2,6 +2,8 @@
 // degenerate shapes, an instance destroyed in its own Collision event, joints on bodies that went.
 #include <cmath>
 #include <limits>
+#include <numbers>
+#include <vector>
 
 #include "runner/physics/Physics_Body.h"
 #include "runner/world/World_Host.h"
@@ -183,6 +185,39 @@ TEST_F(PhysicsMassTest, FreeingTheRotationOfABodyLeftWithNoInertiaIsRefused) {
   EXPECT_TRUE(BodyOf(m_holder).body->IsFixedRotation());
   Call("physics_debug", {Num(1)});
   EXPECT_NE(Raised([&] { FixedRotation(false); }), "") << "physics_debug reports the refusal";
+}
+
+// A polygon of more than 8 corners is bound as a fan of pieces from its leftmost corner. These two
+// are 20 metres long and go 1600 to 2400 metres from the origin, where the inertia of a piece about
+// 0.3 metres across is lost in the float error: Box2D must never sum the mass over such a piece
+// alone, neither while the pieces are bound nor while they go.
+TEST_F(PhysicsMassTest, APolygonOfManyPiecesIsNeverMassedOverSomeOfThem) {
+  std::vector<b2Vec2> cap_first;  // in pixels: 8 corners on a quarter circle of 2.5, then the tail
+  for (int32_t i = 0; i < 8; ++i)
+    cap_first.emplace_back(2.5 * std::cos(std::numbers::pi * (1 + i / 14.0)),
+                           2.5 * std::sin(std::numbers::pi * (1 + i / 14.0)));
+  cap_first.insert(cap_first.end(), {{200, -2}, {200, 1}});
+  std::vector<b2Vec2> cap_last = {{0, 0},     {60, -2},  {140, -2.5}, {200, -2}, {200, 1},
+                                  {120, 2.5}, {40, 2.5}, {2, 1.6},    {1, 1.2},  {0.3, 0.6}};
+  for (const std::vector<b2Vec2>* corners : {&cap_first, &cap_last}) {
+    for (const double offset : {16000, 20000, 24000}) {
+      SCOPED_TRACE(testing::Message()
+                   << (corners == &cap_first ? "cap first" : "cap last") << " at " << offset);
+      const double id = Real(Call("physics_fixture_create"));
+      Call("physics_fixture_set_polygon_shape", {Num(id)});
+      Call("physics_fixture_set_density", {Num(id), Num(1)});
+      for (const b2Vec2& corner : *corners)
+        Call("physics_fixture_add_point", {Num(id), Num(corner.x), Num(corner.y)});
+      world::CInstance* holder = Spawn(2, 100, 100);
+      const double bound =
+          Real(Call("physics_fixture_bind_ext", {Num(id), Num(holder->id), Num(offset), Num(0)}));
+      ASSERT_GE(bound, 0);
+      ASSERT_EQ(BodyOf(holder).fixtures.begin()->second->parts.size(), 2u) << "bound as two pieces";
+      EXPECT_GT(BodyOf(holder).body->GetInertia(), 0);
+      EXPECT_EQ(Real(Call("physics_remove_fixture", {Num(holder->id), Num(bound)})), 1);
+      EXPECT_TRUE(BodyOf(holder).fixtures.empty());
+    }
+  }
 }
 
 // A destroyed instance's body goes with it; the Collision event of the other side does not run.
