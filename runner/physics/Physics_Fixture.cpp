@@ -259,7 +259,8 @@ int32_t BindFixture(PhysicsWorld& r_world, PhysicsFixture& r_fixture, world::CIn
   ShapeSet shapes;
   if (!BuildShapes(r_fixture, shape_offset, &shapes)) return -1;
   const bool extends = record && record->body->GetFixtureList();
-  if (extends ? ResetsInertia(*record->body) : type == b2_dynamicBody) {
+  const bool turns = type == b2_dynamicBody && !(record && record->body->IsFixedRotation());
+  if (extends ? ResetsInertia(*record->body) : turns) {
     std::vector<MassPart> parts;  // the new fixture goes at the head of the body's list
     const float density = MaterialOf(r_fixture).density;
     shapes.ForEach([&](const b2Shape& p_shape) { parts.push_back({&p_shape, density}); });

@@ -187,6 +187,16 @@ TEST_F(PhysicsMassTest, FreeingTheRotationOfABodyLeftWithNoInertiaIsRefused) {
   EXPECT_NE(Raised([&] { FixedRotation(false); }), "") << "physics_debug reports the refusal";
 }
 
+// A body left without fixtures keeps its fixed rotation: it needs no inertia for the next bind.
+TEST_F(PhysicsMassTest, ABindToAFixedBodyLeftWithoutFixturesNeedsNoInertia) {
+  const double big = BindBig();
+  FixedRotation(true);
+  ASSERT_EQ(Real(Call("physics_remove_fixture", {Num(m_holder->id), Num(big)})), 1);
+  ASSERT_TRUE(BodyOf(m_holder).fixtures.empty());
+  EXPECT_GE(BindFar(), 0);
+  EXPECT_TRUE(BodyOf(m_holder).body->IsFixedRotation());
+}
+
 // A polygon of more than 8 corners is bound as a fan of pieces from its leftmost corner. These two
 // are 20 metres long and go 1600 to 2400 metres from the origin, where the inertia of a piece about
 // 0.3 metres across is lost in the float error: Box2D must never sum the mass over such a piece
