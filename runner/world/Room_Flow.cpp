@@ -445,7 +445,8 @@ class PassFrameRate {
 // that image's place among the frame keys (within its key by the index's fraction), set quietly.
 void FollowMovedImage(CInstance& p_instance, const sequence::CSequence* p_frames, float p_image_count) {
   const sequence::IKeyframeStore* keys = sequence::SpriteFramesStore(p_frames);
-  if (!keys || p_image_count <= 0) return;  // not a frames track with keys
+  if (!keys || p_image_count <= 0) return;             // not a frames track with keys
+  if (!std::isfinite(p_instance.image_index)) return;  // names no image: the head stays
   // A head between keys shows no frame and leaves image_index as it was: nothing to follow.
   const float shown = sequence::SpriteFrameAt(p_frames, p_instance.sprite_sequence_position);
   if (shown < 0) return;

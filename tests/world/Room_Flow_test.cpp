@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -252,13 +253,16 @@ TEST_F(RoomFlowTest, ASequenceSpriteEndsItsAnimationWhenTheLoopModeActs) {
 // (three keys at 0, 2 and 4, two frames long each, showing images 0, 1 and 2, so that a head at p
 // shows p / 2; the head stands at 1 and then advances by one): the index's fraction places it
 // within the key, an index past the image count
-// wraps (4 reads as 1, its fraction within a hair of the next key), a negative one wraps upwards.
+// wraps (4 reads as 1, its fraction within a hair of the next key), a negative one wraps upwards;
+// one that is not finite leaves the head where it was.
 TEST_F(RoomFlowTest, AMovedImageIndexPutsTheSequenceHeadOnItsKey) {
   struct Case {
     float image_index;
     float position;  // after the step
     float shown;
   };
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
   ASSERT_EQ(StartRoom(1, false), StepStatus::Continue);
   sequence::SequenceSystem sequences;
   sequence::CSequence* frames = sequence::testing_support::BuildFrameSequence({{0, 2}, {2, 2}, {4, 2}});
@@ -273,13 +277,17 @@ TEST_F(RoomFlowTest, AMovedImageIndexPutsTheSequenceHeadOnItsKey) {
   plain->sprite_index = sprite::SpriteAdd(std::move(made), "spr_three_keys");
   plain->image_speed = 1;
   plain->sprite_sequence_speed = 1;
-  for (const Case& c :
-       {Case{0.5f, 2, 1}, Case{2, 5, 2.5f}, Case{1.5f, 4, 2}, Case{4, 3, 1.5f}, Case{-1, 5, 2.5f}}) {
+  for (const Case& c : {Case{0.5f, 2, 1}, Case{2, 5, 2.5f}, Case{1.5f, 4, 2}, Case{4, 3, 1.5f},
+                        Case{-1, 5, 2.5f}, Case{kNaN, 2, 1}, Case{kInf, 2, 1}, Case{-kInf, 2, 1}}) {
     plain->sprite_sequence_position = 1;  // showing 0.5
     plain->image_index = c.image_index;
     EXPECT_EQ(StepInstanceImages(), StepStatus::Continue);
     EXPECT_FLOAT_EQ(plain->sprite_sequence_position, c.position) << "image_index " << c.image_index;
     EXPECT_EQ(plain->image_index, c.shown) << "image_index " << c.image_index;
+    plain->image_index = 0;  // and back to the first key
+    EXPECT_EQ(StepInstanceImages(), StepStatus::Continue);
+    EXPECT_FLOAT_EQ(plain->sprite_sequence_position, 1) << "after image_index " << c.image_index;
+    EXPECT_EQ(plain->image_index, 0.5f) << "after image_index " << c.image_index;
   }
 }
 
