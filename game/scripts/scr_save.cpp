@@ -198,9 +198,11 @@ TSL_SCRIPT_IN(game::save, anon_40_1_40_tsl_Script_save_scr_load) {
   }
   load_known_variables(struct_recursive_copy(global[v_game_progress_base_struct]), loaded, "Game.json"_s);
   // Sixty frames of island time for each second away. A clock set back since the save gives
-  // nothing, and takes nothing from the frames still owed.
+  // nothing, and takes nothing from the frames still owed; the sum stays a count the hub's
+  // catch-up can take steps off (a far-past save time is no reason to exceed it).
   const Value seconds_away = f_max(0, unix_timestamp() - global[v_current_unix_time]);
-  global[v_island_simulate_frames] += seconds_away * kFramesPerSecondAway;
+  global[v_island_simulate_frames] =
+      f_min(global[v_island_simulate_frames] + seconds_away * kFramesPerSecondAway, kLargestExactWhole);
   set_inventory_load();
   global[v_total_skill_levels_upgraded] = 0;
   const Value skills = global[v_all_skills];

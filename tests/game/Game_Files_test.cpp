@@ -246,19 +246,31 @@ TEST_F(GameFilesTest, IslandCatchUp_CountsTimeForwardOnlyAndKeepsWhatIsOwed) {
 
 // The island's frames still owed are a whole count from 0: a file's count below 0 (which would
 // swallow every later catch-up), a part of a frame or a count too large to take steps off is
-// logged and the default stays; the time away is added to what is taken.
+// logged and the default stays; the time away is added to what is taken, and the sum stays within
+// that count too (a far-past save time, or a count near the top and a time away).
 TEST_F(GameFilesTest, IslandFramesOwedOutsideAWholeCountFromZero_KeepTheDefault) {
+  constexpr double kMost = 9007199254740992;  // 2^53
   const struct {
     const char* saved;
-    double taken;  // before the time away; -1: the default, with the logged line
-  } cases[] = {{"-1000000", -1}, {"-1", -1}, {"2.5", -1}, {"1e300", -1}, {"0", 0}, {"1000", 1000}};
+    double taken;                    // with the time away; -1: the default, with the logged line
+    const char* saved_at = nullptr;  // the file's save time; none: the start of the run
+  } cases[] = {{"-1000000", -1},
+               {"-1", -1},
+               {"2.5", -1},
+               {"1e300", -1},
+               {"0", 0},
+               {"1000", 1000},
+               {"0", kMost, "-1e300"},
+               {"1000", kMost, "-9007199254740992"},
+               {"9007199254740000", kMost, "0"}};
   constexpr double kSlack = 5 * 60;  // the seconds a quick run takes
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.saved);
+    SCOPED_TRACE(std::string(c.saved) + " saved at " + (c.saved_at ? c.saved_at : "the start"));
     RestartRuntime();
     const double started_at = Run(tsl_Script_unix_timestamp).Real();
+    const std::string saved_at = c.saved_at ? c.saved_at : std::to_string(started_at);
     WriteSavedFile("Game.json", GameFile(std::string(R"({"island_simulate_frames": )") + c.saved +
-                                         R"(, "current_unix_time": )" + std::to_string(started_at) + "}"));
+                                         R"(, "current_unix_time": )" + saved_at + "}"));
     host::testing_support::LogCapture log;
     StartGame();
     Frame();
@@ -270,6 +282,7 @@ TEST_F(GameFilesTest, IslandFramesOwedOutsideAWholeCountFromZero_KeepTheDefault)
     const double took = Run(tsl_Script_unix_timestamp).Real() - started_at;
     EXPECT_NEAR(frames, std::max(c.taken, 0.0), kSlack + took * 60);
     EXPECT_GE(frames, std::max(c.taken, 0.0));
+    EXPECT_LE(frames, kMost);
   }
 }
 
