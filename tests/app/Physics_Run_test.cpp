@@ -210,7 +210,7 @@ TEST(PhysicsRunTest, TheProfileMeasuresTheWorldsUpdateEachFrame) {
   const size_t at = report.find("[PhysicsWorldUpdate]");
   ASSERT_NE(at, std::string::npos) << report;
   const std::string line = report.substr(at, report.find('\n', at) - at);
-  EXPECT_GE(std::stod(line.substr(line.find_last_of(' ') + 1)), 1.0) << line;
+  EXPECT_EQ(std::stod(line.substr(line.find_last_of(' ') + 1)), 1.0) << line;  // calls a frame
 }
 
 }  // namespace
