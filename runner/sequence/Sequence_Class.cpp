@@ -56,6 +56,8 @@ bool CSequence::Mark(uint32_t* p_bitmap, int32_t p_bit_count) {
 
 void CSequence::AddTrackAtHead(CSequenceBaseTrack* p_track) {
   p_track->parent = nullptr;
+  p_track->listHolder = this;
+  script::GCWriteBarrier(p_track, this);
   p_track->previousSibling = nullptr;
   p_track->nextSibling = firstTrack;
   if (firstTrack != nullptr) {

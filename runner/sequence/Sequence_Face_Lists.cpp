@@ -66,9 +66,20 @@ bool TracksFromArray(const script::RValue& p_value, std::vector<CSequenceBaseTra
 void LinkTrackList(script::VVObjectBase* p_owner, CSequenceBaseTrack* p_parent,
                    const std::vector<CSequenceBaseTrack*>& p_tracks, CSequenceBaseTrack** out_first,
                    CSequenceBaseTrack** out_last) {
+  // The tracks of the old list leave it; a track that stands in another list leaves that one
+  // first, as it may stand in one list only.
+  for (CSequenceBaseTrack* old = *out_first; old != nullptr;) {
+    CSequenceBaseTrack* following = old->nextSibling;
+    old->previousSibling = old->nextSibling = nullptr;
+    if (old->listHolder == p_owner) old->listHolder = nullptr;
+    old = following;
+  }
   *out_first = *out_last = nullptr;
   CSequenceBaseTrack* previous = nullptr;
   for (CSequenceBaseTrack* track : p_tracks) {
+    track->LeaveList();
+    track->listHolder = p_owner;
+    script::GCWriteBarrier(track, p_owner);
     track->previousSibling = previous;
     track->nextSibling = nullptr;
     if (previous != nullptr) {

@@ -3,6 +3,7 @@
 #include "runner/sequence/Sequence_Track.h"
 
 #include "runner/sequence/Anim_Curve.h"
+#include "runner/sequence/Sequence_Class.h"
 #include "runner/sequence/Sequence_Faces.h"
 #include "runner/sequence/Sequence_Owner.h"
 
@@ -41,9 +42,11 @@ const KindRow* FindKind(TrackType p_type) {
   return nullptr;
 }
 
-// Takes p_track out of p_owner's sub-track list when it stands there; its neighbours close up.
-void UnlinkSubTrack(CSequenceBaseTrack* p_owner, CSequenceBaseTrack* p_track) {
-  const CSequenceBaseTrack* listed = p_owner->firstSubTrack;
+// Takes p_track out of the list from *r_first to *r_last when it stands there; its neighbours
+// close up.
+void UnlinkFromList(script::VVObjectBase* p_owner, CSequenceBaseTrack** r_first, CSequenceBaseTrack** r_last,
+                    CSequenceBaseTrack* p_track) {
+  const CSequenceBaseTrack* listed = *r_first;
   while (listed != nullptr && listed != p_track) listed = listed->nextSibling;
   if (listed == nullptr) return;
   CSequenceBaseTrack* previous = p_track->previousSibling;
@@ -51,14 +54,16 @@ void UnlinkSubTrack(CSequenceBaseTrack* p_owner, CSequenceBaseTrack* p_track) {
   if (previous != nullptr)
     previous->nextSibling = next;
   else
-    p_owner->firstSubTrack = next;
+    *r_first = next;
   if (next != nullptr)
     next->previousSibling = previous;
   else
-    p_owner->lastSubTrack = previous;
+    *r_last = previous;
   if (previous != nullptr && next != nullptr) {
     script::GCWriteBarrier(previous, next);
     script::GCWriteBarrier(next, previous);
+  } else if (previous == nullptr && next != nullptr) {
+    script::GCWriteBarrier(p_owner, next);
   }
   p_track->previousSibling = p_track->nextSibling = nullptr;
 }
@@ -95,6 +100,7 @@ bool CSequenceBaseTrack::Mark(uint32_t* p_bitmap, int32_t p_bit_count) {
   if (IKeyframeStore* store = ResolveTrackKeyframeStore()) store->QueueForMark(false);
   if (keyframeStore != nullptr) keyframeStore->QueueForMark(false);
   if (linked_track != nullptr) linked_track->QueueForMark(false);
+  if (listHolder != nullptr) listHolder->QueueForMark(false);
   if (bus != nullptr) bus->QueueForMark(false);
   if (effect != nullptr) effect->QueueForMark(false);
   return true;
@@ -161,8 +167,22 @@ void CSequenceBaseTrack::SetTag(TagKind p_kind, bool p_on, int32_t p_linked_id) 
   }
 }
 
+void CSequenceBaseTrack::LeaveList() {
+  script::VVObjectBase* holder = listHolder;
+  listHolder = nullptr;
+  if (holder == nullptr) return;
+  if (holder->m_kind == kTrackKind) {
+    auto* owner = static_cast<CSequenceBaseTrack*>(holder);
+    UnlinkFromList(owner, &owner->firstSubTrack, &owner->lastSubTrack, this);
+  } else if (holder->m_kind == kSequenceKind) {
+    auto* owner = static_cast<CSequence*>(holder);
+    UnlinkFromList(owner, &owner->firstTrack, &owner->lastTrack, this);
+  }
+}
+
 void CSequenceBaseTrack::AddSubTrackAtHead(CSequenceBaseTrack* p_track) {
   p_track->parent = this;
+  p_track->listHolder = this;
   p_track->previousSibling = nullptr;
   p_track->nextSibling = firstSubTrack;
   if (firstSubTrack != nullptr) {
@@ -181,9 +201,9 @@ void CSequenceBaseTrack::SetSubTrackOfType(CSequenceBaseTrack* p_track, TrackTyp
   CSequenceBaseTrack* found = firstSubTrack;
   while (found != nullptr && found->Type() != p_type) found = found->nextSibling;
   if (found == p_track) return;
-  // A new track that already stands further down the list leaves that place: listed twice, it
-  // would link the list into a ring.
-  UnlinkSubTrack(this, p_track);
+  // A new track that already stands in a list, this one or another, leaves that place: listed
+  // twice, it would link the lists into each other.
+  p_track->LeaveList();
   if (found == nullptr) return AddSubTrackAtHead(p_track);
   p_track->previousSibling = found->previousSibling;
   p_track->nextSibling = found->nextSibling;
@@ -201,7 +221,9 @@ void CSequenceBaseTrack::SetSubTrackOfType(CSequenceBaseTrack* p_track, TrackTyp
       script::GCWriteBarrier(p_track, neighbour);
     }
   found->previousSibling = found->nextSibling = nullptr;
+  found->listHolder = nullptr;
   p_track->parent = this;
+  p_track->listHolder = this;
   script::GCWriteBarrier(this, p_track);
   script::GCWriteBarrier(p_track, this);
 }

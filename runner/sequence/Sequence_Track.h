@@ -61,6 +61,9 @@ class CSequenceBaseTrack : public CSequenceBaseClass {
   void SetSubTrackOfType(CSequenceBaseTrack* p_track, TrackType p_type);
   // Puts p_track at the head of the sub-track list.
   void AddSubTrackAtHead(CSequenceBaseTrack* p_track);
+  // Takes the track out of the list that holds it; its neighbours close up. A track stands in
+  // one list at a time: linked into a second one, the first would run on into it.
+  void LeaveList();
   // Takes over a curve that came with the track's record (it stays registered while the track
   // lives).
   void AddOwnedCurve(CAnimCurve* p_curve);
@@ -78,6 +81,8 @@ class CSequenceBaseTrack : public CSequenceBaseClass {
   CSequenceBaseTrack* lastSubTrack = nullptr;
   CSequenceBaseTrack* nextSibling = nullptr;
   CSequenceBaseTrack* previousSibling = nullptr;
+  // The track or sequence whose list holds this track (kept alive by it), or null.
+  script::VVObjectBase* listHolder = nullptr;
   IKeyframeStore* keyframeStore = nullptr;
   // Parameter tracks: interpolation and the baked table, one point list per channel.
   // The table's stamps are the track's own: changeStamp is the newest keyframe change baked,

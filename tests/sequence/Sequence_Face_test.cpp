@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runner/script/Script_Host.h"
 #include "runner/sequence/Sequence_Eval.h"
@@ -350,6 +352,80 @@ TEST_F(TrackFaceTest, APartAlreadyInTheTreeKeepsTheListAList) {
   EXPECT_EQ(walk(clip), (std::vector<const CSequenceBaseTrack*>{subject}));
 }
 
+// A track given to a list while it stands in another leaves the other one first, whether it is
+// given as a clip mask's part or in a "tracks" list of a track or a sequence: listed twice, the
+// old list would run on into the new one and the tree could hold itself.
+TEST_F(TrackFaceTest, ATrackTakenFromAnotherListLeavesIt) {
+  // A list from its first entry along the next-sibling links, at most 8 (a ring shows as 8),
+  // checked against its back links and its last entry.
+  auto walk = [](CSequenceBaseTrack* p_first, CSequenceBaseTrack* p_last) {
+    std::vector<CSequenceBaseTrack*> listed;
+    for (CSequenceBaseTrack* sub = p_first; sub != nullptr && listed.size() < 8; sub = sub->nextSibling) {
+      EXPECT_EQ(sub->previousSibling, listed.empty() ? nullptr : listed.back());
+      listed.push_back(sub);
+    }
+    EXPECT_EQ(p_last, listed.empty() ? nullptr : listed.back());
+    return listed;
+  };
+  auto set_list = [this](script::VVObjectBase* p_owner, std::initializer_list<CSequenceBaseTrack*> p_tracks) {
+    script::RValue array;
+    script::RValueInitNewArray(&array, int32_t(p_tracks.size()));
+    int32_t i = 0;
+    for (CSequenceBaseTrack* track : p_tracks)
+      script::RValueSetObject(script::ArrayElementAt(&array, i++), track);
+    Write(p_owner, "tracks", array);
+    script::RValueFree(&array);
+  };
+  using List = std::vector<CSequenceBaseTrack*>;
+  CSequence* sequence = Sequences().CreateSequence();
+  CSequenceBaseTrack* clip = CreateTrack(TrackType::ClipMask);
+  CSequenceBaseTrack* group = CreateTrack(TrackType::Group);
+  CSequenceBaseTrack* first_mask = CreateTrack(TrackType::ClipMaskMask);
+  CSequenceBaseTrack* second_mask = CreateTrack(TrackType::ClipMaskMask);
+  CSequenceBaseTrack* x = CreateTrack(TrackType::Group);
+  CSequenceBaseTrack* y = CreateTrack(TrackType::Group);
+  Keep("clip", clip);
+  for (CSequenceBaseTrack* track : {group, first_mask, second_mask, x, y}) Keep("part", track);
+  // Each case starts from empty lists.
+  auto reset = [&] {
+    for (script::VVObjectBase* owner :
+         {static_cast<script::VVObjectBase*>(sequence), static_cast<script::VVObjectBase*>(clip),
+          static_cast<script::VVObjectBase*>(group)})
+      set_list(owner, {});
+  };
+  // The mask stood in a group under the clip mask.
+  reset();
+  set_list(clip, {first_mask, group});
+  set_list(group, {second_mask});
+  script::RValue part;
+  script::RValueInitObject(&part, second_mask);
+  Write(clip, "mask", part);
+  EXPECT_EQ(walk(clip->firstSubTrack, clip->lastSubTrack), (List{second_mask, group}));
+  EXPECT_EQ(walk(group->firstSubTrack, group->lastSubTrack), List{});
+  // A "tracks" entry stood in a group that the same list holds.
+  reset();
+  set_list(group, {x, y});
+  set_list(clip, {x, group});
+  EXPECT_EQ(walk(clip->firstSubTrack, clip->lastSubTrack), (List{x, group}));
+  EXPECT_EQ(walk(group->firstSubTrack, group->lastSubTrack), List{y});
+  // An entry stood at the head of a sequence's top-level list, then in the middle of a track's.
+  reset();
+  set_list(sequence, {x, y});
+  set_list(group, {x});
+  EXPECT_EQ(walk(sequence->firstTrack, sequence->lastTrack), List{y});
+  set_list(group, {first_mask, x, second_mask});
+  set_list(sequence, {x, y});
+  EXPECT_EQ(walk(group->firstSubTrack, group->lastSubTrack), (List{first_mask, second_mask}));
+  EXPECT_EQ(walk(sequence->firstTrack, sequence->lastTrack), (List{x, y}));
+  // A lone entry of a sequence's list became a clip mask's mask.
+  reset();
+  set_list(sequence, {second_mask});
+  script::RValueInitObject(&part, second_mask);
+  Write(clip, "mask", part);
+  EXPECT_EQ(walk(sequence->firstTrack, sequence->lastTrack), List{});
+  EXPECT_EQ(walk(clip->firstSubTrack, clip->lastSubTrack), List{second_mask});
+}
+
 // A track whose sub-tracks reach a track cannot become that track's sub-track, also when the
 // sub-track it reaches through was since given to another track (its parent link then names that
 // one): the tree would hold itself.
@@ -371,9 +447,11 @@ TEST_F(TrackFaceTest, ASubTrackListThatWouldHoldTheTrackIsRefused) {
     Write(owner, "tracks", list);
     script::RValueFree(&list);
   }
-  ASSERT_EQ(top->firstSubTrack, shared);
+  // Given to a second list, the track left the first: a track stands in one list at a time.
+  ASSERT_EQ(top->firstSubTrack, nullptr);
+  ASSERT_EQ(other->firstSubTrack, shared);
   ASSERT_EQ(shared->parent, other);
-  script::RValue list = array_of(top);
+  script::RValue list = array_of(other);
   Write(shared, "tracks", list);
   script::RValueFree(&list);
   EXPECT_TRUE(Raised("Entry 0 in array passed to tracks property holds this track"))
@@ -384,12 +462,13 @@ TEST_F(TrackFaceTest, ASubTrackListThatWouldHoldTheTrackIsRefused) {
   CSequenceBaseTrack* mask = CreateTrack(TrackType::ClipMaskMask);
   Keep("clip", clip);
   Keep("mask", mask);
-  for (CSequenceBaseTrack* owner : {mask, other}) {
-    list = array_of(clip);
+  // The mask reaches the clip mask two lists down.
+  for (auto [owner, sub] : {std::pair{mask, other}, std::pair{other, clip}}) {
+    list = array_of(sub);
     Write(owner, "tracks", list);
     script::RValueFree(&list);
   }
-  ASSERT_EQ(mask->firstSubTrack, clip);
+  ASSERT_EQ(other->firstSubTrack, clip);
   ASSERT_EQ(clip->parent, other);
   script::RValue part;
   script::RValueInitObject(&part, mask);
