@@ -6,6 +6,7 @@
 #include "runner/data/Hash_Digest.h"
 #include "runner/script/Script.h"
 #include "tests/data/Ds_Fixture.h"
+#include "tests/support/Allocation_Limit.h"
 
 namespace data {
 namespace {
@@ -38,14 +39,18 @@ TEST_F(DsTest, List_SetGrowsWithZerosAndInsertStopsPastTheEnd) {
 }
 
 // A position whose list could not be held (its count would pass the 32-bit range) is a failed
-// allocation: reported, and the list stays as it was.
+// allocation: reported, and the list stays as it was. The last position's block (2^31 slots) is
+// refused under a small limit, as on any machine too small for it.
 TEST_F(DsTest, List_SetBeyondTheCountRangeChangesNothing) {
   const double positions[] = {2147483647.0, 2147483647.0 - 16, 2147483647.0 - 17};
   for (const char* name : {"ds_list_set", "ds_list_set_post", "ds_list_set_pre"})
     for (double position : positions) {
       RValue list = Call("ds_list_create");
       Call("ds_list_add", {list, Str("kept")});
-      const std::string error = LastError([&] { Call(name, {list, Num(position), Num(1)}); });
+      const std::string error = LastError([&] {
+        ::testing_support::AllocationLimit limit(1 << 20);
+        Call(name, {list, Num(position), Num(1)});
+      });
       EXPECT_NE(error.find("Memory allocation failed"), std::string::npos) << name << " " << position;
       EXPECT_EQ(Real(Call("ds_list_size", {list})), 1) << name << " " << position;
       EXPECT_EQ(Text(Call("ds_list_find_value", {list, Num(0)})), "kept");
