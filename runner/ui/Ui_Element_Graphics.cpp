@@ -29,9 +29,9 @@ float Blend(uint32_t p_colour, uint32_t* out_blend) {
   return float(p_colour >> 24) / kGraphicFullAlpha;
 }
 
-// A side or size of a node's box in whole pixels for a tiling area: NaN is 0, and a value beyond
+// A length of a node's box or an element's frame in whole pixels: NaN is 0, and a value beyond
 // the 32-bit range stops at its nearer end.
-int32_t TilingPixels(float p_value) {
+int32_t WholePixels(float p_value) {
   constexpr float kEnd = 2147483648.0f;  // 2^31
   if (std::isnan(p_value)) return 0;
   if (p_value >= kEnd) return std::numeric_limits<int32_t>::max();
@@ -268,8 +268,8 @@ void UILayerSpriteGraphic::ApplyLayout(const FlexNodeInfo&, const UiRect& p_rect
     element->xscale = size.width / float(sprite->width);
     element->yscale = size.height / float(sprite->height);
   }
-  element->tiling_area = {TilingPixels(p_rect.left), TilingPixels(p_rect.top), TilingPixels(width),
-                          TilingPixels(height)};
+  element->tiling_area = {WholePixels(p_rect.left), WholePixels(p_rect.top), WholePixels(width),
+                          WholePixels(height)};
   const bool tiled = flex.tile_horizontal || flex.tile_vertical;
   if (p_clip_on) {
     UiRect clip = p_clip;
@@ -422,7 +422,7 @@ flex::Size UILayerTextItem::MeasureText(const FlexNodeInfo& p_node, float p_widt
   const int32_t separation = font ? int32_t(float(font->LineHeight()) + line_spacing) : -1;
   flex::Size size;
   if (wrap) {
-    const auto limit = int32_t(frame_width);
+    const int32_t limit = WholePixels(frame_width);
     size = {float(graphics::GetStringWidth(measured, text, limit)),
             float(graphics::StringHeight(measured, text, separation, limit))};
   } else {

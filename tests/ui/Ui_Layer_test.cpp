@@ -12,6 +12,8 @@
 #include "runner/sequence/Sequence.h"
 #include "runner/ui/Ui_Element_Kinds.h"
 #include "runner/world/World_Host.h"
+#include "tests/gal/Gal_Fixture.h"
+#include "tests/graphics/Font_Fixtures.h"
 #include "tests/ui/Ui_Fixture.h"
 #include "tests/world/World_Fixture.h"
 #include "tools/wad/Wad_Ui_Layers.h"
@@ -192,6 +194,36 @@ TEST_F(UiLayerTest, ATiledSpritesAreaIsItsBoxHeldWithinTheIntegerRange) {
     const world::CSpriteElement* sprite = SpriteOf(*box->container->elements[0]);
     ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(sprite->tiling_area, cases[i].area) << cases[i].width << " " << cases[i].margin;
+  }
+}
+
+// A wrapping text item's frame width is its wrap limit in whole pixels; one beyond the 32-bit
+// range limits as the range's end does, so the text measures as it does in any wide frame (its
+// trailing spaces dropped at the wrap).
+TEST_F(UiLayerTest, AWrappingTextMeasuresAlikeInAnyFrameWiderThanItsText) {
+  gal_test::Renderer renderer("null");
+  // Advances: letters 6, space 4; line height 15. Unwrapped, the text measures 20 wide.
+  const font_test::FontFile font(*renderer.graphics, {{' ', 4, 0, 0}, {'a', 6, 5, 8}, {'b', 6, 5, 8}}, 15);
+  const char* const kText = "ab  ";
+  constexpr float kTrimmed = 12;
+  const float widths[] = {1000, 3e9f, 1e30f, std::numeric_limits<float>::infinity()};
+  UiLayerDesc gui = Layer("gui", 1, {});
+  for (const float width : widths) {
+    UiNodeDesc text;
+    text.type = wad::kUiText;
+    text.asset = 0;
+    text.text = kText;
+    text.wrap = true;
+    text.frame_width = width;
+    gui.children.push_back(Panel(100, 20, {text}));
+  }
+  ASSERT_EQ(Load({gui}), "");
+  AttachUILayers();
+  for (size_t i = 0; i < std::size(widths); ++i) {
+    const FlexNodeInfo* box = InfoOf(Layers()[0]->node->node.ChildAt(i));
+    const flex::Size size = box->container->elements[0]->Measure(*box, 100, 20);
+    EXPECT_EQ(size.width, kTrimmed) << widths[i];
+    EXPECT_EQ(size.height, 15) << widths[i];
   }
 }
 
