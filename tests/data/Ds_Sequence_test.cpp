@@ -1,6 +1,7 @@
 // Stacks, queues and priority queues.
 #include "runner/data/Ds_Sequence.h"
 
+#include <string>
 #include <vector>
 
 #include "tests/data/Ds_Fixture.h"
@@ -178,6 +179,96 @@ TEST_F(DsTest, Copies_RefusedStorageLeaveTheDestination) {
   }
   EXPECT_EQ(Real(Call("ds_priority_size", {target})), 1);
   EXPECT_EQ(Text(Call("ds_priority_find_max", {target})), "kept");
+}
+
+// A push, enqueue or add into full storage whose growth the memory manager refuses is reported
+// and not made: the container keeps what it held and takes the next value once storage is granted.
+TEST_F(DsTest, Growth_RefusedStorageAddsNothing) {
+  struct Case {
+    const char* create;
+    const char* add;  // the container, then a value (and its priority)
+    const char* size;
+    const char* last;  // the value added last
+    bool priority;
+  } cases[] = {
+      {"ds_stack_create", "ds_stack_push", "ds_stack_size", "ds_stack_top", false},
+      {"ds_queue_create", "ds_queue_enqueue", "ds_queue_size", "ds_queue_tail", false},
+      {"ds_priority_create", "ds_priority_add", "ds_priority_size", "ds_priority_find_max", true},
+  };
+  constexpr int kValues = 10000;  // a whole number of growth steps, more than 128 KiB of slots
+  for (const Case& c : cases) {
+    RValue container = Call(c.create);
+    auto add = [&](RValue p_value, double p_priority) {
+      if (c.priority) {
+        Call(c.add, {container, p_value, Num(p_priority)});
+      } else {
+        Call(c.add, {container, p_value});
+      }
+    };
+    for (int i = 0; i < kValues; ++i) add(Num(i), i);
+    {
+      ::testing_support::AllocationLimit limit(1 << 17);
+      EXPECT_NE(LastError([&] { add(Str("refused"), kValues); }).find("Memory allocation failed"),
+                std::string::npos)
+          << c.add;
+    }
+    EXPECT_EQ(Real(Call(c.size, {container})), kValues) << c.add;
+    EXPECT_EQ(Real(Call(c.last, {container})), kValues - 1) << c.add;
+    add(Str("granted"), kValues);
+    EXPECT_EQ(Real(Call(c.size, {container})), kValues + 1) << c.add;
+    EXPECT_EQ(Text(Call(c.last, {container})), "granted") << c.add;
+  }
+}
+
+// A text read empties its container and asks for exactly the slots it fills. Storage the memory
+// manager refuses there is reported and gives no slots: the container is left empty and takes
+// values again once storage is granted. (Through ds_*_read the staged values are refused first,
+// since their block is never the smaller.)
+TEST_F(DsTest, ReadResets_RefusedSlotsLeaveTheContainerEmpty) {
+  constexpr int32_t kValues = 10000;  // more than 128 KiB of slots
+  struct Case {
+    const char* create;
+    const char* add;  // the container, then a value (and its priority)
+    const char* size;
+    RValue* (*reset)(DsState& r_ds, int32_t p_index);
+  } cases[] = {
+      {"ds_list_create", "ds_list_add", "ds_list_size",
+       [](DsState& r_ds, int32_t p_index) { return r_ds.lists.slots[p_index]->ResetForRead(kValues); }},
+      {"ds_stack_create", "ds_stack_push", "ds_stack_size",
+       [](DsState& r_ds, int32_t p_index) { return r_ds.stacks.slots[p_index]->ResetForRead(kValues); }},
+      {"ds_queue_create", "ds_queue_enqueue", "ds_queue_size",
+       [](DsState& r_ds, int32_t p_index) {
+         return r_ds.queues.slots[p_index]->ResetForRead(kValues, 0, kValues);
+       }},
+      {"ds_priority_create", "ds_priority_add", "ds_priority_size",
+       [](DsState& r_ds, int32_t p_index) {
+         RValue* priorities = nullptr;
+         return r_ds.priorities.slots[p_index]->ResetForRead(kValues, &priorities);
+       }},
+  };
+  for (const Case& c : cases) {
+    RValue container = Call(c.create);
+    const bool priority = std::string(c.add) == "ds_priority_add";
+    auto add = [&](const char* p_text) {
+      if (priority) {
+        Call(c.add, {container, Str(p_text), Num(1)});
+      } else {
+        Call(c.add, {container, Str(p_text)});
+      }
+    };
+    add("kept");
+    RValue* slots = nullptr;
+    {
+      ::testing_support::AllocationLimit limit(1 << 17);
+      EXPECT_NE(LastError([&] { slots = c.reset(Ds(), Index(container)); }).find("Memory allocation failed"),
+                std::string::npos)
+          << c.create;
+    }
+    EXPECT_EQ(slots, nullptr) << c.create;
+    EXPECT_EQ(Real(Call(c.size, {container})), 0) << c.create;
+    add("granted");
+    EXPECT_EQ(Real(Call(c.size, {container})), 1) << c.create;
+  }
 }
 
 }  // namespace
