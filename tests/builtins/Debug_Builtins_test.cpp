@@ -10,6 +10,7 @@
 #include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
 #include "runner/platform/Platform.h"
+#include "runner/script/GC_State.h"
 #include "runner/script/Script.h"
 #include "runner/ui/Ui.h"
 #include "runner/world/World_Builtins.h"
@@ -152,9 +153,15 @@ TEST_F(DebugTest, CollectorStats_CollectionTimeIsTheThreadsLastBatch) {
   ASSERT_GE(script::GCGetGenerationStats(0).objects_collected, 20000);
   Call("gc_collect");
   script::GCRunCollection(-1);
+  // The last generation's recorded traversal is made to differ from the thread's batch, so that
+  // each figure can only come from its own record.
+  const int64_t thread_us = script::GCGetStats().thread_work_time_us;
+  script::GC().generations[script::GCGetStats().last_completed_generation].traversal_time_us =
+      thread_us + 12345;
   const RValue& stats = Call("gc_get_stats");
-  EXPECT_EQ(Member(stats, "collection_time")->val, double(script::GCGetStats().thread_work_time_us));
+  EXPECT_EQ(Member(stats, "collection_time")->val, double(thread_us));
   EXPECT_EQ(Member(stats, "traversal_time")->val, double(script::GCGetGenerationStats(3).traversal_time_us));
+  EXPECT_EQ(Member(stats, "traversal_time")->val, double(thread_us + 12345));
   settings.multithreaded = multithreaded;
 }
 
