@@ -81,13 +81,17 @@ TEST_F(CloneTest, DepthLimit_SharesWhatLiesBelowIt) {
   EXPECT_NE(deep.pArray->m_elements[0].pArray->m_elements[0].pObj, leaf);
 }
 
-// The depth limit sizes nothing by itself: the largest limits clone as the default one does.
+// The depth limit sizes nothing by itself: the largest limits clone as the default one does,
+// with no storage asked for that the memory manager refuses. (A limit sized up front stops at the
+// first case, before the one that never returned.)
 TEST_F(CloneTest, HugeDepthLimits_CloneLikeTheDefault) {
   VVObjectBase* leaf = KeptStruct("leaf");
   leaf->SetMemberReal("n", 7);
   RValue outer = Array({Array({Obj(leaf)})});
-  for (double depth : {2147483647.0, 1e9, 65536.0}) {
-    const RValue& copy = Call("variable_clone", {outer, Num(depth)});
+  for (double depth : {1e9, 2147483647.0, 65536.0}) {
+    const RValue* cloned = nullptr;
+    ASSERT_EQ(LastError([&] { cloned = &Call("variable_clone", {outer, Num(depth)}); }), "") << depth;
+    const RValue& copy = *cloned;
     ASSERT_TRUE(script::IsKind(copy, script::ValueKind::Array)) << depth;
     VVObjectBase* leaf_copy = copy.pArray->m_elements[0].pArray->m_elements[0].pObj;
     EXPECT_NE(leaf_copy, leaf) << depth;
