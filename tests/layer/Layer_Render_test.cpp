@@ -134,9 +134,6 @@ TEST_F(LayerRenderTest, ElementClipsScissorTheirElementOnly) {
   EXPECT_EQ(f.r.graphics->scissor_record.width, gal_test::kWidth);
 }
 
-// Which instance elements draw: live and visible ones, by their Draw event or their sprite;
-// not those a sequence holds and draws, unless they ask to be drawn by their layer. Objects with
-// and without the event may alternate along the layer.
 // A sprite element tiled across its tiling area draws the tiles that show, in the phase of its
 // position, and no more than the view holds however far the area reaches beyond it. Frame 1's
 // left half is red and its right half green in the top rows.
@@ -171,6 +168,9 @@ TEST_F(LayerRenderTest, TiledSpriteElementsDrawOnlyTheTilesInView) {
   }
 }
 
+// Which instance elements draw: live and visible ones, by their Draw event or their sprite;
+// not those a sequence holds and draws, unless they ask to be drawn by their layer. Objects with
+// and without the event may alternate along the layer.
 TEST_F(LayerRenderTest, InstanceElementsDrawUnlessHiddenOrDrawnBySequence) {
   ASSERT_TRUE(f.r.Ready());
   world::CLayer* layer = Layer(0, LayerKind::kUiRoom);
