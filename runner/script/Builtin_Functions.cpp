@@ -5,6 +5,7 @@
 #include "runner/script/Script.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
+#include "runner/script/Value_Temp.h"
 
 namespace script {
 
@@ -58,8 +59,15 @@ class PaddedArguments {
 void CallBuiltinWithMissingArguments(BuiltinRoutine p_function, int32_t p_fixed, RValue& r_result,
                                      VVObjectBase* p_self, VVObjectBase* p_other, int p_argc,
                                      RValue* p_args) {
-  PaddedArguments arguments(p_fixed, p_argc, p_args);
-  p_function(r_result, p_self, p_other, p_argc, arguments.Values());
+  // The routine writes a fresh value, taken once the given values are back: the caller's result
+  // may be one of its arguments, which the copy back would otherwise write over.
+  ScopedRValue fresh;
+  {
+    PaddedArguments arguments(p_fixed, p_argc, p_args);
+    p_function(*fresh.Get(), p_self, p_other, p_argc, arguments.Values());
+  }
+  RValueFree(&r_result);
+  r_result = fresh.Release();
 }
 
 void RegisterBuiltinFunction(const char* p_name, BuiltinRoutine p_function, int32_t p_argument_count,

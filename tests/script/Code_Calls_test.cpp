@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/script/Builtin_Types.h"
 #include "runner/script/Code_Main.h"
 #include "runner/script/Code_StackTrace.h"
 #include "runner/script/Runtime_State.h"
@@ -245,6 +246,24 @@ TEST_F(CallsTest, ConstructorsCalledWithoutNewAreReported) {
   ConstructorPrologue(made, statics);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(PendingConstructions(), 0);
+}
+
+// Writes 7 as its result; takes two arguments.
+void MakingBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue*) {
+  RValueFree(&r_result);
+  RValueInitReal(&r_result, 7);
+}
+
+// A short call whose result slot is one of its given arguments (as a caller handing one array
+// for both may): the result is the routine's, the given value released once.
+TEST_F(CallsTest, AShortBuiltinCallIntoItsOwnArgumentKeepsTheResult) {
+  RValue args[1];
+  RValueInitUndefined(&args[0]);
+  RValueSetStringCopy(&args[0], "given");
+  CallBuiltinRoutine(MakingBuiltin, 2, args[0], nullptr, nullptr, 1, args);
+  ASSERT_TRUE(IsKind(args[0], ValueKind::Real));
+  EXPECT_EQ(args[0].val, 7);
+  RValueFree(&args[0]);
 }
 
 TEST_F(CallsTest, ScriptArgumentsPadWithUndefined) {
