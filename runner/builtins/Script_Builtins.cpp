@@ -4,6 +4,7 @@
 //
 // Calls through script_execute may run constructors: the pending-construction count is raised
 // to 1 for the call and put back on every exit.
+#include <optional>
 #include <vector>
 
 #include "runner/builtins/Builtins.h"
@@ -72,14 +73,10 @@ void CallFunction(int32_t p_function, bool p_mark_running, RValue& r_result, VVO
                   VVObjectBase* p_other, int32_t p_argc, RValue* p_values) {
   if (IsBuiltinNumber(p_function)) {
     const script::BuiltinFunction* entry = script::BuiltinFunctionAt(p_function);
-    if (p_mark_running) {
-      script::CurrentBuiltinScope running(entry);
-      script::CallBuiltinRoutine(entry->function, entry->argument_count, r_result, p_self, p_other, p_argc,
-                                 p_values);
-    } else {
-      script::CallBuiltinRoutine(entry->function, entry->argument_count, r_result, p_self, p_other, p_argc,
-                                 p_values);
-    }
+    std::optional<script::CurrentBuiltinScope> running;
+    if (p_mark_running) running.emplace(entry);
+    script::CallBuiltinRoutine(entry->function, entry->argument_count, r_result, p_self, p_other, p_argc,
+                               p_values);
     return;
   }
   if (!script::ScriptExists(p_function - script::kFirstScriptFunction)) {
