@@ -145,12 +145,8 @@ void AdvanceSequenceSprite(CSpriteElement& r_element, const sprite::CSprite& p_s
   bool finished = false, wrapped = false;
   sequence::ApplySequenceLoopMode(frames, &head, &r_element.sequence_speed, &finished, &wrapped);
   const sequence::CSequenceBaseTrack* track = frames->FirstTrack();
-  if (track && track->Type() == sequence::TrackType::SpriteFrames && track->GetKeyframeStore()) {
-    const sequence::IKeyframeStore* keys = track->GetKeyframeStore();
-    const int32_t held = keys->GetKeyframeIndexAt(head, frames->length);
-    const auto* key = held >= 0 ? keys->At(held)->FirstKeyAs<sequence::CSpriteFramesTrackKey>() : nullptr;
-    r_element.image_index = key ? float(key->imageIndex) : -1.0f;
-  }
+  if (track && track->Type() == sequence::TrackType::SpriteFrames && track->GetKeyframeStore())
+    r_element.image_index = sequence::FrameOfFrameSequence(frames, head);
   sequence::QueueSpriteMessageEvents(frames, r_element.id, p_frame_rate, frames->playbackSpeed,
                                      r_element.sequence_speed, from, head);
 }
