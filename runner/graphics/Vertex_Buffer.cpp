@@ -28,6 +28,11 @@ void VertexBuffer::CloseBuilder() {
   element_index = 0;
 }
 
+int32_t VertexBuffer::StoredVertices(uint32_t p_stride) const {
+  if (frozen || p_stride == 0) return vertex_count;
+  return int32_t(std::min<size_t>(size_t(std::max(vertex_count, 0)), data.size() / p_stride));
+}
+
 VertexBufferTable::~VertexBufferTable() {
   ReleaseAllDevice();
 }
@@ -156,8 +161,10 @@ SubmitResult VertexBufferTable::Submit(int32_t p_index, int32_t p_type, int32_t 
                                        bool p_has_entry, int32_t p_first, int32_t p_count) {
   VertexBuffer* buffer = Find(p_index);
   if (buffer == nullptr) return SubmitResult::BadIndex;
-  int32_t count = p_count < 0 ? buffer->vertex_count : p_count;
-  if (int64_t{p_first} + count > buffer->vertex_count) count = buffer->vertex_count - p_first;
+  const VertexFormat* stored = m_graphics.vertex_formats.Find(uint32_t(buffer->content_format));
+  const int32_t vertices = buffer->StoredVertices(stored != nullptr ? stored->ByteSize() : 0);
+  int32_t count = p_count < 0 ? vertices : p_count;
+  if (int64_t{p_first} + count > vertices) count = vertices - p_first;
   if (count <= 0) return SubmitResult::Drawn;
   GPUTexture* texture = nullptr;
   if (p_texture_page != -1) {
@@ -166,7 +173,7 @@ SubmitResult VertexBufferTable::Submit(int32_t p_index, int32_t p_type, int32_t 
     const TexturePage* page = m_graphics.texture_pages.Get(p_texture_page);
     texture = page != nullptr ? page->texture : nullptr;
   }
-  const VertexFormat* format = m_graphics.vertex_formats.Find(uint32_t(buffer->content_format));
+  const VertexFormat* format = stored;
   if (format == nullptr) return SubmitResult::BadFormat;
   const uint32_t stride = format->ByteSize();
   if (buffer->frozen && p_type != kPrimitiveTriangleFan) {

@@ -51,6 +51,10 @@ struct VertexBuffer {
   std::unique_ptr<DeviceVertexBuffer> device;
 
   [[nodiscard]] bool BuilderOpen() const { return building_format != -1; }
+  // The vertex count, cut to the whole vertices of p_stride bytes the data block holds: while a
+  // buffer is rebuilt with another format, or written out of order in release mode, the count
+  // may outrun the stored format's vertices.
+  [[nodiscard]] int32_t StoredVertices(uint32_t p_stride) const;
   // Closes the builder after a fill or an update.
   void CloseBuilder();
 };

@@ -379,8 +379,8 @@ bool RendererForBuffers::FindVertexBuffer(int32_t p_index, data::VertexBufferVie
   if (buffer == nullptr) return false;
   const VertexFormat* format = graphics->vertex_formats.Find(uint32_t(buffer->content_format));
   out_view->data = buffer->data.empty() ? nullptr : buffer->data.data();
-  out_view->vertex_count = buffer->vertex_count;
   out_view->vertex_size = format != nullptr ? int32_t(format->ByteSize()) : 0;
+  out_view->vertex_count = buffer->StoredVertices(uint32_t(out_view->vertex_size));
   out_view->frozen = buffer->frozen;
   return true;
 }

@@ -256,6 +256,37 @@ TEST_F(VertexTest, SubmitsClipTheirRangeAndSplitOnlyLists) {
             "vertex_submit: trying to use a texture that does not exist");
 }
 
+// The count of a buffer being rebuilt with another format counts vertices of that format, while
+// drawing and copying read the stored format's stride: they stop at the end of the data.
+TEST_F(VertexTest, ARebuildWithAShorterFormatReadsNoFurtherThanItsData) {
+  const RValue wide =
+      Format({"vertex_format_add_position_3d", "vertex_format_add_colour", "vertex_format_add_texcoord"});
+  const RValue narrow = PositionColour();
+  const auto rebuilt = [&](int p_vertices) {
+    const RValue buffer = Call("vertex_create_buffer_ext", {Num(256)});
+    Call("vertex_begin", {buffer, wide});
+    Call("vertex_position_3d", {buffer, Num(0), Num(0), Num(0)});
+    Call("vertex_colour", {buffer, Num(0xFF), Num(1)});
+    Call("vertex_texcoord", {buffer, Num(0), Num(0)});
+    Call("vertex_end", {buffer});
+    Call("vertex_begin", {buffer, narrow});
+    for (int i = 0; i < p_vertices; ++i) Vertex(buffer, i % 7, i % 5, 0x00FF00);
+    return buffer;
+  };
+  for (const int vertices : {60, 300}) {
+    const RValue buffer = rebuilt(vertices);
+    const size_t stored = Buffer(buffer).data.size() / 24;
+    ASSERT_LT(stored, size_t(vertices)) << "the fixture needs a count past the data";
+    G().FlushBatch();
+    Call("vertex_submit", {buffer, Num(1), Num(-1)});
+    EXPECT_EQ(G().batch.Count(), stored) << vertices;
+    const RValue copied = Call("buffer_create_from_vertex_buffer", {buffer, Num(0), Num(1)});
+    const data::IBuffer* bytes = data::FindBufferByIndex(Id(copied));
+    ASSERT_NE(bytes, nullptr) << vertices;
+    EXPECT_EQ(size_t(bytes->Size()), stored * 24) << vertices;
+  }
+}
+
 TEST_F(VertexTest, SlotsSizesFillsAndUpdates) {
   std::vector<RValue> buffers;
   for (int i = 0; i < 5; ++i) buffers.push_back(Call("vertex_create_buffer"));
