@@ -63,7 +63,8 @@ Axis FitAxis(int32_t p_low, int32_t p_high, int32_t p_size, float p_drawn) {
   float low = float(p_low);
   float high = float(p_high);
   const float centre = float(p_size) - high - low;
-  float k = (p_drawn - low - high) / centre;
+  // Borders that fill the frame leave no centre to scale: it stays 0 wide.
+  float k = centre != 0 ? (p_drawn - low - high) / centre : 0;
   if (low > p_drawn) {
     k = 0, low = p_drawn, high = 0;
   } else if (p_drawn < low + high) {

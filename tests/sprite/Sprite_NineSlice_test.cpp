@@ -75,4 +75,28 @@ TEST_F(SpriteNineSlice, TiledCentresRepeatOrMirror) {
   for (const auto& c : cases) EXPECT_EQ(f.Pixel(c.x, c.y), c.expected) << c.x << "," << c.y;
 }
 
+// Borders that take the whole frame leave the centre no source columns: drawn wider, the right
+// border follows the left one at its own size, whether the grid is stretched or tiled.
+TEST_F(SpriteNineSlice, BordersWithoutACentreKeepTheRightBorder) {
+  NineSliceFixture f;
+  ASSERT_TRUE(f.r.Ready());
+  const struct {
+    sprite::NineSliceTileMode centre;
+    int32_t y;
+  } draws[] = {{sprite::NineSliceTileMode::Stretch, 0}, {sprite::NineSliceTileMode::Repeat, 10}};
+  for (const auto& d : draws) {
+    sprite::CSprite& grid = f.Grid(d.centre);
+    grid.nine_slice.left = grid.nine_slice.right = 3;
+    grid.DrawStretched(0, 0, float(d.y), 12, 6, 0xFFFFFF, 1);
+  }
+  for (const auto& d : draws) {
+    const struct {
+      int32_t x, y;
+      uint32_t expected;
+    } cases[] = {{0, 0, kRed}, {4, 0, kRed}, {5, 3, kGreen}, {5, 5, kRed}, {7, 0, kClear}};
+    for (const auto& c : cases)
+      EXPECT_EQ(f.Pixel(c.x, d.y + c.y), c.expected) << int(d.centre) << ": " << c.x << "," << c.y;
+  }
+}
+
 }  // namespace
