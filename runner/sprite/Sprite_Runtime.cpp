@@ -181,18 +181,28 @@ void CSprite::BuildMasksFromBitmaps() {
 void CSprite::SetCollisionMask(bool p_separate, int32_t p_mode, const RectF& p_box, int32_t p_shape,
                                uint32_t p_tolerance) {
   separate_masks = p_separate;
+  const auto shape = MaskShape(p_shape >= 0 && p_shape <= int32_t(MaskShape::Diamond) ? p_shape : 0);
   if (p_mode == int32_t(BBoxMode::Manual)) {
     bbox_mode = BBoxMode::Manual;
     bbox_left = p_box.left;
     bbox_top = p_box.top;
     bbox_right = p_box.right;
     bbox_bottom = p_box.bottom;
+    // A mask of pixels or the box alone is cut to the frame: mask bits past its edge would be
+    // read from the next or previous row. An inscribed shape keeps the box as given.
+    if (shape != MaskShape::Ellipse && shape != MaskShape::Diamond) {
+      const float right_edge = float(std::max(width - 1, 0));
+      const float bottom_edge = float(std::max(height - 1, 0));
+      bbox_left = std::clamp(bbox_left, 0.0f, right_edge);
+      bbox_right = std::clamp(bbox_right, 0.0f, right_edge);
+      bbox_top = std::clamp(bbox_top, 0.0f, bottom_edge);
+      bbox_bottom = std::clamp(bbox_bottom, 0.0f, bottom_edge);
+    }
     ComputeCullRadius();
   } else if (p_mode >= 0 && p_mode < int32_t(BBoxMode::Manual)) {
     bbox_mode = BBoxMode(p_mode);
     ComputeBoundingBox();
   }
-  const auto shape = MaskShape(p_shape >= 0 && p_shape <= int32_t(MaskShape::Diamond) ? p_shape : 0);
   collision_kind = shape == MaskShape::Rectangle ? CollisionKind::BoundingBox : CollisionKind::Precise;
   runtime_masks.clear();
   if (shape == MaskShape::Rectangle || frame_count <= 0) return;

@@ -64,6 +64,38 @@ TEST(SpriteShapes, PreciseMasksCompareAlphaWithTheTolerance) {
   }
 }
 
+// A manual box reaching past the frame: a precise or rectangle mask keeps to the frame's pixels
+// (the box is cut to the frame), an inscribed shape keeps the box as given. The 2 x 2 frame has
+// one opaque pixel, at 0, 1.
+TEST(SpriteShapes, ManualBoxesPastTheFrameTakeNoPixelsFromOtherRows) {
+  const struct {
+    sprite::RectF box;
+    MaskShape shape;
+    sprite::RectF expected_box;
+  } cases[] = {{{0, 0, 3, 1}, MaskShape::Precise, {0, 0, 1, 1}},
+               {{-2, 0, 1, 1}, MaskShape::Precise, {0, 0, 1, 1}},
+               {{0, -1, 1, 5}, MaskShape::Precise, {0, 0, 1, 1}},
+               {{-2, -1, 3, 5}, MaskShape::Rectangle, {0, 0, 1, 1}},
+               {{-2, -1, 3, 5}, MaskShape::Ellipse, {-2, -1, 3, 5}}};
+  for (const auto& c : cases) {
+    sprite::CSprite s;
+    s.width = s.height = 2;
+    s.frame_count = 1;
+    s.bitmaps = {graphics::CBitmap32::FromPixels({0, 0, 0xFF000000, 0}, 2, 2)};
+    s.SetCollisionMask(false, int32_t(sprite::BBoxMode::Manual), c.box, int32_t(c.shape), 0);
+    EXPECT_EQ(s.bbox_left, c.expected_box.left) << int(c.shape) << " " << c.box.left;
+    EXPECT_EQ(s.bbox_top, c.expected_box.top) << int(c.shape) << " " << c.box.left;
+    EXPECT_EQ(s.bbox_right, c.expected_box.right) << int(c.shape) << " " << c.box.left;
+    EXPECT_EQ(s.bbox_bottom, c.expected_box.bottom) << int(c.shape) << " " << c.box.left;
+    if (c.shape != MaskShape::Precise) continue;
+    const std::span<const uint8_t> mask = s.GetMaskData(0);
+    for (int64_t y = -1; y <= 5; ++y) {
+      for (int64_t x = -2; x <= 3; ++x)
+        EXPECT_EQ(s.MaskPixelSet(x, y, mask), x == 0 && y == 1) << c.box.left << ": " << x << "," << y;
+    }
+  }
+}
+
 std::vector<std::pair<float, float>> Points(const std::vector<HullPoint>& p_hull) {
   std::vector<std::pair<float, float>> points;
   for (const HullPoint& p : p_hull) points.emplace_back(p.x, p.y);
