@@ -22,6 +22,7 @@ struct LinePlacement {
   float down_x, down_y;
   bool simple;                      // unrotated: the border pixel is not scaled
   float sx = 1, sy = 1, angle = 0;  // what sprite-font frames are drawn with (degrees)
+  bool top_unscaled = false;        // text items: the glyph's y offset is not scaled
 };
 
 // Where a sprite font's pen starts against the sprite's origin, by line routine: the plain
@@ -80,8 +81,7 @@ void DrawSpriteGlyphs(CFontTS& p_font, const uint32_t* p_text, LinePlacement p_a
   for (const uint32_t* ch = p_text; *ch != 0; ++ch) {
     const FontGlyph* glyph = p_font.GetGlyph(*ch, true);
     if (glyph == nullptr) {
-      p_at.x += p_spacing * p_at.along_x;
-      p_at.y += p_spacing * p_at.along_y;
+      p_at.x += p_spacing;
       continue;
     }
     if (glyph->ch != 32) {
@@ -97,15 +97,15 @@ void DrawSpriteGlyphs(CFontTS& p_font, const uint32_t* p_text, LinePlacement p_a
                           p_colours.alpha);
       }
     }
-    const float advance = float(glyph->shift) + p_spacing;
-    p_at.x += advance * p_at.along_x;
-    p_at.y += advance * p_at.along_y;
+    p_at.x += float(glyph->shift) * p_at.along_x + p_spacing;
+    p_at.y += float(glyph->shift) * p_at.along_y;
     distance += float(glyph->shift);
   }
 }
 
 // Draws the glyphs of one line; p_space_extra is added to the pen after a space, and
-// p_spacing after every code point.
+// p_spacing after every code point. Both are pixels of a text item's layout, which is never
+// rotated here (its transform is the world matrix), so they move the pen along x unscaled.
 void DrawGlyphs(Graphics& p_graphics, CFontTS& p_font, const uint32_t* p_text, LinePlacement p_at,
                 const LineColours& p_colours, float p_spacing = 0, float p_space_extra = 0,
                 SpriteOrigin p_origin = SpriteOrigin::Kept) {
@@ -123,8 +123,7 @@ void DrawGlyphs(Graphics& p_graphics, CFontTS& p_font, const uint32_t* p_text, L
   for (const uint32_t* c = p_text; *c != 0; ++c) {
     const FontGlyph* glyph = p_font.GetGlyph(*c, true);
     if (glyph == nullptr) {
-      p_at.x += p_spacing * p_at.along_x;
-      p_at.y += p_spacing * p_at.along_y;
+      p_at.x += p_spacing;
       continue;
     }
     if (previous >= 0 && !glyph->kerning.empty()) {
@@ -141,7 +140,7 @@ void DrawGlyphs(Graphics& p_graphics, CFontTS& p_font, const uint32_t* p_text, L
       float top = p_at.y + (into - 1) * p_at.along_y + (below - 1) * p_at.down_y;
       if (p_at.simple) {
         left = p_at.x + into * p_at.along_x - 1;
-        top = p_at.y + below * p_at.down_y - 1;
+        top = p_at.y + below * (p_at.top_unscaled ? 1.0f : p_at.down_y) - 1;
       }
       const float wx = float(glyph->width + 2) * p_at.along_x, wy = float(glyph->width + 2) * p_at.along_y;
       const float hx = float(glyph->height + 2) * p_at.down_x, hy = float(glyph->height + 2) * p_at.down_y;
@@ -157,9 +156,8 @@ void DrawGlyphs(Graphics& p_graphics, CFontTS& p_font, const uint32_t* p_text, L
       const float v1 = v0 + float(glyph->height + 2) * page->texel_height;
       p_graphics.AddTexturedQuad(page->texture, corners, u0, v0, u1, v1, colours);
     }
-    float advance = float(glyph->shift) + p_spacing + (*c == 32 ? p_space_extra : 0);
-    p_at.x += advance * p_at.along_x;
-    p_at.y += advance * p_at.along_y;
+    p_at.x += float(glyph->shift) * p_at.along_x + p_spacing + (*c == 32 ? p_space_extra : 0);
+    p_at.y += float(glyph->shift) * p_at.along_y;
     distance += float(glyph->shift);
     previous = glyph->ch;
   }
@@ -348,8 +346,9 @@ void DrawTextItem(Graphics& p_graphics, float p_x, float p_y, const TStringList&
       const TextLine& placed = p_lines.lines[j];
       float y = y0 + placed.y;
       if (p_baseline) y += float(font.line_height - font.ascender - font.ascender_offset) * font.scale_y;
-      LinePlacement at{x0 + placed.x, y, font.scale_x, 0, 0, 1, true, font.scale_x, font.scale_y, 0};
-      if (font.IsSpriteFont()) at.down_y = font.scale_y;  // frames are placed as draw_text places them
+      LinePlacement at{x0 + placed.x, y, font.scale_x, 0, 0, font.scale_y, true, font.scale_x,
+                       font.scale_y,  0};
+      at.top_unscaled = !font.IsSpriteFont();  // frames are placed as draw_text places them
       DrawGlyphs(p_graphics, font, line, at, colours, p_char_spacing, placed.gap_extra,
                  SpriteOrigin::Forward);
     }

@@ -30,7 +30,7 @@ struct Glyph {
 class FontFile {
  public:
   FontFile(graphics::Graphics& p_graphics, const std::vector<Glyph>& p_glyphs, int32_t p_line_height,
-           float p_scale_x = 1.0f) {
+           float p_scale_x = 1.0f, float p_scale_y = 1.0f) {
     int16_t x = 1;
     for (const Glyph& g : p_glyphs) {
       m_spec.glyphs.push_back({uint16_t(uint8_t(g.ch)), x, 1, g.width, g.height, g.shift, 0, 0, {}});
@@ -51,6 +51,7 @@ class FontFile {
     m_spec.sheet = entry;
     m_spec.line_height = p_line_height;
     m_spec.scale_x = p_scale_x;
+    m_spec.scale_y = p_scale_y;
     writer.AddChunk("FONT", wad::BuildFontChunk(writer, std::vector<std::optional<wad::FontSpec>>{m_spec}));
     file = writer.Finish();
     EXPECT_TRUE(file.Ok()) << file.error;

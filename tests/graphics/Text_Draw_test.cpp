@@ -104,6 +104,39 @@ TEST(TextDraw, ColourGradientRunsAcrossTheLine) {
     EXPECT_TRUE(gal_test::Near(f.r.Pixel(x, 8), 0xFFC0A030, 2)) << x << " " << std::hex << f.r.Pixel(x, 8);
 }
 
+// A text item in a font drawn at scale 2 x 2: glyph quads are scaled both ways, and the character
+// spacing and a justified line's extra space advance the pen by the pixels the layout measured
+// them in, so the line ends where its layout put its end.
+TEST(TextDraw, TextItemsInAScaledFontKeepTheirLayout) {
+  DrawFixture f;
+  if (!f.r.Ready()) GTEST_SKIP() << "no GL device";
+  font_test::FontFile file(*f.r.graphics, kDrawGlyphs, 10, 2.0f, 2.0f);
+  graphics::Graphics& g = *f.r.graphics;
+  g.text.SetCurrentFont(0, g.fonts);
+  graphics::CFontTS& font = g.text.DrawFont(g);
+  const struct {
+    const char* text;
+    int32_t align, frame_width;
+    float spacing;
+    std::vector<int32_t> lit;
+  } cases[] = {
+      // Right-aligned in 60: 12 + 4 + 12 = 28 wide, from 32; each glyph's ink 1 to 10 past its pen.
+      {"aa", 2, 60, 4, Join(Range(33, 43), Range(49, 59))},
+      // Justified in 50: the first line, "a a", gains 50 - 36 = 14 after its space.
+      {"a a a", 3, 50, 0, Join(Range(1, 11), Range(39, 49))},
+  };
+  for (const auto& c : cases) {
+    g.targets.Clear(kTextClear, 1.0f, 0, graphics::kClearColour);
+    graphics::TStringList lines;
+    // Lines 40 apart: the second line stays below the rows read.
+    graphics::TextItemLayout(font, c.text, lines, c.frame_width, 100, c.align, true, c.spacing, 30, 0,
+                             nullptr, nullptr);
+    graphics::DrawTextItem(g, 0, 0, lines, c.spacing, nullptr, false);
+    EXPECT_EQ(f.LitColumns(4), c.lit) << c.text;
+    EXPECT_EQ(f.LitColumns(12), c.lit) << c.text << ": the glyph is 16 rows high";
+  }
+}
+
 // A bold I at size 24: its stem is several pixels wide. With the outline on, the stem's middle
 // is the core colour and red appears on both sides of it; without effects there is no red.
 TEST(TextDraw, DistanceFieldFontWithAnOutline) {
