@@ -4,6 +4,9 @@
 // Both link elements with CRoom::InsertElement (no append) and leave their run-time parts unbuilt:
 // the room's start sets them up. Loaded layers keep their stored ids; copies keep the ids of the
 // layers and elements they copy, so a playing room and its definition share them.
+#include <algorithm>
+#include <vector>
+
 #include "runner/script/Script.h"
 #include "runner/sequence/Sequence.h"
 #include "runner/world/Layer_State.h"
@@ -243,6 +246,11 @@ void CRoom::CopyLayersFrom(CRoom* p_room, const CRoom* p_source) {
   for (const CLayer* source = p_source->layer_state.layers.first; source; source = source->next) {
     CLayer* layer = TakeLayer();
     CopyLayerValues(layer, *source);
+    // The source lists each layer to which an effect instance was given.
+    const std::vector<int32_t>& effect_ids = p_source->effect_layer_ids;
+    if (script::IsKind(layer->effect, script::ValueKind::Object) &&
+        std::find(effect_ids.begin(), effect_ids.end(), source->id) != effect_ids.end())
+      p_room->AddEffectLayerId(layer->id);
     for (const CLayerElement* element = source->elements.first; element; element = element->next)
       if (CLayerElement* copy = CopyElement(*element)) InsertElement(p_room, layer, copy, false);
     detail::ListAppend(p_room->layer_state.layers, layer);

@@ -292,6 +292,25 @@ TEST_F(EffectsTest, LayersCarryTheirEffectAndItsPendingSwitch) {
   EXPECT_TRUE(script::IsUndefined(layer->effect));
 }
 
+// A playing room copied from its definition lists the layers whose effect it copies, so their
+// effects step and hear the room's events there.
+TEST_F(EffectsTest, ARoomCopyListsTheLayersWhoseEffectItCopies) {
+  world::CLayer* plain = world::CRoom::CreateLayer(&m_room, 0, "plain", world::LayerKind::kRoom);
+  world::CLayer* glass = world::CRoom::CreateLayer(&m_room, 1, "glass", world::LayerKind::kRoom);
+  world::CLayer* tint = world::CRoom::CreateLayer(&m_room, 2, "tint", world::LayerKind::kRoom);
+  const RValue blur = Fx("filter_blur");
+  Call("layer_set_fx", {Str("tint"), Fx("filter_tint")});
+  Call("layer_set_fx", {Str("glass"), blur});
+  world::CRoom copy;
+  copy.AddEffectLayerId(plain->id);  // left from an earlier copy
+  world::CRoom::CopyLayersFrom(&copy, &m_room);
+  EXPECT_EQ(copy.effect_layer_ids, (std::vector<int32_t>{glass->id, tint->id}));
+  const int32_t frame = G().effects.Frame();
+  StepLayerEffects(&copy);
+  EXPECT_EQ(graphics::FxOf(blur)->last_stepped_frame, frame) << "the copy's effect steps";
+  world::CRoom::ClearLayers(&copy);
+}
+
 TEST_F(EffectsTest, ASharedEffectStepsOncePerFrame) {
   world::CLayer* a = world::CRoom::CreateLayer(&m_room, 0, "a", world::LayerKind::kRoom);
   world::CLayer* b = world::CRoom::CreateLayer(&m_room, 1, "b", world::LayerKind::kRoom);
