@@ -478,6 +478,8 @@ bool ReadSavedLayer(IBuffer& r_buffer, CRoom* p_room) {
     layer->dynamic = dynamic;
     script::RValueSetReal(&layer->begin_script, begin_script);
     script::RValueSetReal(&layer->end_script, end_script);
+    // Layer scripts run as the runner's own instance; the draw passes look for it.
+    if (layer->HasBeginScript() || layer->HasEndScript()) EnsureLayerScriptInstance();
     if (effect >= 0) script::RValueSetReal(&layer->effect, effect);
     layer->shader = shader;
     detail::PlaceLayerByDepth(p_room, layer);

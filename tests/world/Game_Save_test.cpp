@@ -173,6 +173,34 @@ TEST_F(GameSaveTest, AGameReadIntoAFreshWorldMatchesInstanceForInstance) {
   EXPECT_EQ(FindInstanceById(100003), nullptr) << "the fresh world's room is gone";
 }
 
+// A loaded layer that has a begin or end script gets the instance layer scripts run as, so that
+// every draw pass runs its scripts from the first frame.
+TEST_F(GameSaveTest, ALoadedLayerScriptMakesTheInstanceItRunsAs) {
+  for (const bool begin : {true, false}) {
+    SCOPED_TRACE(begin ? "begin script" : "end script");
+    PlayAWhile();
+    CLayer* layer = CurrentRoom()->layer_state.layers.first;
+    ASSERT_NE(layer, nullptr);
+    const int32_t layer_id = layer->id;
+    if (begin)
+      layer->SetBeginScript(Num(3));
+    else
+      layer->SetEndScript(Num(3));
+    const std::vector<uint8_t> saved = Save();
+    TearDown();
+    SetUp();
+    ASSERT_EQ(StartRoom(1, true), StepStatus::Continue);
+    DropLayerScriptInstance();
+    ASSERT_TRUE(Load(saved, saved.size()));
+    CLayer* loaded = CRoom::FindLayerById(CurrentRoom(), layer_id);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(begin ? loaded->HasBeginScript() : loaded->HasEndScript());
+    EXPECT_NE(LayerScriptInstance(), nullptr);
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(GameSaveTest, ASaveCutShortAnywhereIsRefusedAndChangesNothing) {
   PlayAWhile();
   const std::vector<uint8_t> saved = Save();
