@@ -8,6 +8,7 @@
 // sprite's pages, which the game data holds.)
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "runner/graphics/Graphics_Host.h"
@@ -128,6 +129,29 @@ void AddFramesWithoutPixels(CSprite& r_sprite, const CSprite& p_source, bool p_h
   r_sprite.ComputeCullRadius();
 }
 
+// The box of the pixels of every frame whose alpha, compared as p & 0xFF000000, exceeds
+// p_tolerance; 0, 0, 0, 0 when none does. Only the frames before the first that cannot be read
+// count, and none read gives nothing.
+std::optional<RectF> ToleranceBox(const CSprite& p_sprite, uint32_t p_tolerance) {
+  int64_t left = INT64_MAX, top = INT64_MAX, right = -1, bottom = -1;
+  int32_t read = 0;
+  for (; read < p_sprite.frame_count; ++read) {
+    const graphics::CBitmap32 bitmap = p_sprite.FrameBitmap(read);
+    if (!bitmap.IsValid()) break;
+    const std::vector<uint32_t>& pixels = bitmap.GetPixels();
+    const int32_t width = bitmap.GetWidth();
+    for (size_t at = 0; width > 0 && at < pixels.size(); ++at) {
+      if ((pixels[at] & 0xFF000000u) <= p_tolerance) continue;
+      const auto x = int64_t(at % size_t(width)), y = int64_t(at / size_t(width));
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  if (read == 0) return std::nullopt;
+  if (right < 0) return RectF{};
+  return RectF{float(left), float(top), float(right), float(bottom)};
+}
+
 }  // namespace
 
 CSprite::CSprite() = default;
@@ -202,6 +226,17 @@ void CSprite::SetCollisionMask(bool p_separate, int32_t p_mode, const RectF& p_b
   } else if (p_mode >= 0 && p_mode < int32_t(BBoxMode::Manual)) {
     bbox_mode = BBoxMode(p_mode);
     ComputeBoundingBox();
+    // The automatic box of a mask holds the pixels above the tolerance, not every visible one.
+    const std::optional<RectF> box =
+        bbox_mode == BBoxMode::Automatic && p_tolerance != 0 && kind == SpriteKind::Bitmap
+            ? ToleranceBox(*this, p_tolerance)
+            : std::nullopt;
+    if (box) {
+      bbox_left = box->left;
+      bbox_top = box->top;
+      bbox_right = box->right;
+      bbox_bottom = box->bottom;
+    }
   }
   collision_kind = shape == MaskShape::Rectangle ? CollisionKind::BoundingBox : CollisionKind::Precise;
   runtime_masks.clear();

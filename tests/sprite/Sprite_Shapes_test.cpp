@@ -96,6 +96,33 @@ TEST(SpriteShapes, ManualBoxesPastTheFrameTakeNoPixelsFromOtherRows) {
   }
 }
 
+// The automatic box of a mask takes the pixels whose alpha is above the tolerance: two frames of
+// 4 x 2 with faint pixels (alpha 0x10) around opaque ones.
+TEST(SpriteShapes, AutomaticBoxesKeepToPixelsAboveTheTolerance) {
+  const struct {
+    uint32_t tolerance;
+    MaskShape shape;
+    sprite::RectF expected_box;
+  } cases[] = {{0, MaskShape::Rectangle, {0, 0, 3, 1}},
+               {0x20, MaskShape::Rectangle, {1, 0, 2, 1}},
+               {0x20, MaskShape::Precise, {1, 0, 2, 1}},
+               {0xFF, MaskShape::Ellipse, {0, 0, 0, 0}}};
+  for (const auto& c : cases) {
+    sprite::CSprite s;
+    s.width = 4;
+    s.height = 2;
+    s.frame_count = 2;
+    s.bitmaps = {graphics::CBitmap32::FromPixels(
+                     {0x10000000, 0xFF000000, 0x10000000, 0x10000000, 0, 0, 0, 0x10000000}, 4, 2),
+                 graphics::CBitmap32::FromPixels({0, 0, 0, 0, 0, 0x10000000, 0xFF000000, 0}, 4, 2)};
+    s.SetCollisionMask(true, int32_t(sprite::BBoxMode::Automatic), {}, int32_t(c.shape), c.tolerance << 24);
+    EXPECT_EQ(s.bbox_left, c.expected_box.left) << c.tolerance << " " << int(c.shape);
+    EXPECT_EQ(s.bbox_top, c.expected_box.top) << c.tolerance << " " << int(c.shape);
+    EXPECT_EQ(s.bbox_right, c.expected_box.right) << c.tolerance << " " << int(c.shape);
+    EXPECT_EQ(s.bbox_bottom, c.expected_box.bottom) << c.tolerance << " " << int(c.shape);
+  }
+}
+
 std::vector<std::pair<float, float>> Points(const std::vector<HullPoint>& p_hull) {
   std::vector<std::pair<float, float>> points;
   for (const HullPoint& p : p_hull) points.emplace_back(p.x, p.y);
