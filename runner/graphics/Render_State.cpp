@@ -119,7 +119,8 @@ void RenderStateManager::ForgetTexture(const GPUTexture* p_texture) {
   for (GPUTexture*& texture : m_stage_texture) {
     if (texture == p_texture) texture = nullptr;
   }
-  for (int slot = 0; slot < m_stack_depth; ++slot) {
+  // Slot 0 counts even at depth 0: a pop below the bottom re-applies it.
+  for (int slot = 0; slot < std::max(m_stack_depth, 1); ++slot) {
     for (GPUTexture*& texture : m_stack[slot].textures) {
       if (texture == p_texture) texture = nullptr;
     }

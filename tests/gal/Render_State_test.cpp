@@ -130,6 +130,21 @@ TEST_F(RenderStateTest, ForgottenTextureIsNotRestoredByAPop) {
   EXPECT_EQ(sink.bound[1], std::make_pair(1, static_cast<GPUTexture*>(nullptr)));
 }
 
+// A pop at depth 0 re-applies slot 0, which a push and its pop leave filled: a texture freed
+// after them must not come back from there.
+TEST_F(RenderStateTest, ForgottenTextureIsNotRestoredByAPopBelowTheBottom) {
+  LogCapture log;
+  auto* freed = reinterpret_cast<GPUTexture*>(0x2000);
+  manager.SetStageTexture(2, freed);
+  manager.PushState();
+  manager.PopState(false);
+  manager.ForgetTexture(freed);
+  manager.PopState(true);
+  EXPECT_EQ(log.CountOf("Attempting to drop below bottom of GPU state stack\n"), 1u);
+  ASSERT_EQ(sink.bound.size(), 8u);
+  EXPECT_EQ(sink.bound[2], std::make_pair(2, static_cast<GPUTexture*>(nullptr)));
+}
+
 TEST_F(RenderStateTest, PresetsSetFactorsFiltersAndLighting) {
   const struct {
     int mode;
