@@ -6,6 +6,7 @@
 // the getters answer the display layer's plausible values.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "runner/graphics/Graphics_Builtin_Args.h"
@@ -103,11 +104,26 @@ GRAPHICS_BUILTIN(WindowGetCaption) {
   GameWindow* window = Window();
   script::RValueInitStringCopy(&r_result, window != nullptr ? window->WindowGetCaption().c_str() : "");
 }
-// Cursor kinds: -1 none hides the cursor; every other kind shows it.
+// Whether a cursor kind shows a cursor: -1 and -5 show none, the shape kinds show the window's
+// one cursor; empty for a kind that is no cursor, which leaves the cursor as it is.
+std::optional<bool> CursorKindShows(int32_t p_kind) {
+  if (p_kind == -1 || p_kind == -5) return false;
+  if (p_kind == 0 || (p_kind <= -2 && p_kind >= -19) || p_kind == -21 || p_kind == -22) return true;
+  return std::nullopt;
+}
+
+// Shows or hides the cursor for the kept kind: none while the mouse is locked.
+void ApplyCursor() {
+  const platform::WindowState& record = Record();
+  const std::optional<bool> shows =
+      record.mouse_locked ? std::optional<bool>(false) : CursorKindShows(record.cursor);
+  if (!shows.has_value()) return;
+  if (platform::PlatformWindow* window = Graphics::Get()->Window()) window->SetCursorVisible(*shows);
+}
+
 GRAPHICS_BUILTIN(WindowSetCursor) {
   Record().cursor = script::ArgumentToInt32(p_args, 0);
-  if (platform::PlatformWindow* window = Graphics::Get()->Window())
-    window->SetCursorVisible(Record().cursor != -1);
+  ApplyCursor();
 }
 GRAPHICS_BUILTIN(WindowGetCursor) {
   SetReal(r_result, Record().cursor);
@@ -201,8 +217,10 @@ GRAPHICS_BUILTIN(WindowGetVisibleRects) {
 
 GRAPHICS_BUILTIN(WindowMouseSetLocked) {
   const bool locked = script::ArgumentToBool(p_args, 0);
+  const bool changed = locked != Record().mouse_locked;
   Record().mouse_locked = locked;
   input::SetMouseLocked(locked);
+  if (changed) ApplyCursor();
 }
 
 // ---- The mouse --------------------------------------------------------------------------------
