@@ -119,8 +119,8 @@ GRAPHICS_BUILTIN(PrimitiveBegin) {
 }
 GRAPHICS_BUILTIN(PrimitiveBeginTexture) {
   const int32_t kind = script::ArgumentToInt32(p_args, 0);
-  if (script::IsKind(p_args[1], script::ValueKind::Ptr)) {
-    (void)D().PrimitiveBegin(kind, -1, static_cast<TPageEntry*>(p_args[1].ptr));
+  if (TexturePointer pointer; TexturePointerArgument(p_args[1], &pointer)) {
+    (void)D().PrimitiveBegin(kind, pointer.is_entry ? -1 : pointer.page, pointer.entry);
     return;
   }
   (void)D().PrimitiveBegin(kind, int32_t(script::ArgumentToInt64OrPointer(p_args, 1)), nullptr);

@@ -14,6 +14,7 @@
 namespace graphics {
 
 class Graphics;
+struct TPageEntry;
 
 #define GRAPHICS_BUILTIN(name)                                                                     \
   void name(script::RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase* p_other, \
@@ -42,6 +43,17 @@ inline void SetReal(script::RValue& r_result, double p_value) {
 // The result as a new array of the values (as reals).
 void SetRealArray(script::RValue& r_result, std::initializer_list<double> p_values);
 void SetRealArray(script::RValue& r_result, std::span<const float> p_values);
+
+// A pointer-valued texture argument: a texture-page entry (null: an entry missing, page -1),
+// unless it holds a page index (-1, or 1 up to the page count, as font_get_texture gives a font
+// without a glyph sheet), which is never read as an address.
+struct TexturePointer {
+  int32_t page = -1;            // the entry's page, or the page index held
+  TPageEntry* entry = nullptr;  // the entry; null for a page index
+  bool is_entry = false;
+};
+// False for a value that is no pointer.
+[[nodiscard]] bool TexturePointerArgument(const script::RValue& p_value, TexturePointer* out_texture);
 
 // The surface id of a surface reference or number; -1 (reported unless p_quiet) for other kinds.
 [[nodiscard]] int32_t SurfaceArgument(const script::RValue* p_args, int32_t p_index, bool p_quiet = false);

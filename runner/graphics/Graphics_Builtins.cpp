@@ -175,6 +175,19 @@ constexpr GraphicsRow kGraphicsRows[] = {
 
 }  // namespace
 
+bool TexturePointerArgument(const RValue& p_value, TexturePointer* out_texture) {
+  if (!script::IsKind(p_value, script::ValueKind::Ptr)) return false;
+  *out_texture = TexturePointer{};
+  if (p_value.ptr != nullptr && HoldsPageIndex(p_value)) {
+    out_texture->page = int32_t(reinterpret_cast<intptr_t>(p_value.ptr));
+    return true;
+  }
+  out_texture->is_entry = true;
+  out_texture->entry = static_cast<TPageEntry*>(p_value.ptr);
+  if (out_texture->entry != nullptr) out_texture->page = out_texture->entry->texture_page;
+  return true;
+}
+
 void RegisterGraphicsBuiltins(void (*p_register_sprite_drawing)()) {
   for (const GraphicsRow& row : kGraphicsRows)
     script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
+#include "runner/graphics/Graphics_Builtin_Args.h"
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/script/Script.h"
 
@@ -209,12 +210,12 @@ SHADER_BUILTIN(ShaderSetUniformMatrixArray) {
 
 // A texture argument: the page of an entry pointer, else the page index.
 int32_t TexturePageArgument(const RValue* p_args, int p_index, bool* out_entry) {
-  *out_entry = script::IsKind(p_args[p_index], script::ValueKind::Ptr);
-  if (*out_entry) {
-    const auto* entry = static_cast<const TPageEntry*>(p_args[p_index].ptr);
-    return entry != nullptr ? entry->texture_page : -1;
-  }
-  return int32_t(script::ArgumentToInt64OrPointer(p_args, p_index));
+  TexturePointer pointer;
+  *out_entry = false;
+  if (!TexturePointerArgument(p_args[p_index], &pointer))
+    return int32_t(script::ArgumentToInt64OrPointer(p_args, p_index));
+  *out_entry = pointer.is_entry;
+  return pointer.page;
 }
 
 SHADER_BUILTIN(TextureSetStage) {

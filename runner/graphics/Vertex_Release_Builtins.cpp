@@ -78,10 +78,10 @@ void SubmitRelease(RValue& r_result, const RValue* p_args, int32_t p_first, int3
   SetReal(r_result, -1);
   if (p_first < 0)
     return script::ReportRuntimeError("vertex_submit_ext: offset cannot be a negative number!");
-  const bool is_entry = script::IsKind(p_args[2], script::ValueKind::Ptr);
-  const int32_t page =
-      is_entry ? (p_args[2].ptr != nullptr ? static_cast<const TPageEntry*>(p_args[2].ptr)->texture_page : -1)
-               : int32_t(script::ArgumentToInt64(p_args, 2));
+  TexturePointer pointer;
+  const bool is_pointer = TexturePointerArgument(p_args[2], &pointer);
+  const bool is_entry = is_pointer && pointer.is_entry;
+  const int32_t page = is_pointer ? pointer.page : int32_t(script::ArgumentToInt64(p_args, 2));
   (void)Graphics::Get()->vertex_buffers.Submit(
       VertexBufferArgument(p_args, 0), script::ArgumentToInt32(p_args, 1), page, is_entry, p_first, p_count);
 }
