@@ -352,6 +352,9 @@ void DispatchPair(CollisionPair p_pair) {
   PerformEventSafe(q, p, EventKind::Collision, p->object_index);
   if (!StillExists(p, p_pair.first_id) || !StillExists(q, p_pair.second_id)) return;
   if (!sprite::GetCollisionSettings().inclusive_bounds || !EitherSolid(p, q)) return;
+  // Whole-pixel boxes: the pair takes its step again (path, then speed) from where it was put back.
+  (void)p->AdvancePath();
+  (void)q->AdvancePath();
   p->SetPosition(p->x + p->hspeed, p->y + p->vspeed);
   q->SetPosition(q->x + q->hspeed, q->y + q->vspeed);
   if (p->CollidesWithInstance(q, false)) {

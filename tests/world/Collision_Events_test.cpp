@@ -9,6 +9,7 @@
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Object_Lists.h"
+#include "runner/world/Path_Class.h"
 #include "runner/world/Spatial_Index.h"
 #include "tests/support/Link_Record.h"
 #include "tests/world/Collision_Fixture.h"
@@ -18,9 +19,12 @@ namespace {
 
 // Collision events seen: (self id, other id) per call.
 std::vector<std::pair<int32_t, int32_t>> g_collisions;
+// When set, the events bring the queued boxes up to date, as a collision query in them does.
+bool g_events_refresh_boxes = false;
 
 void RecordCollision(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
   g_collisions.emplace_back(static_cast<CInstance*>(p_self)->id, static_cast<CInstance*>(p_other)->id);
+  if (g_events_refresh_boxes) FlushBBoxRefreshList();
 }
 
 // Objects: 0 o_a and 1 o_b have collision events with each other; 2 o_c has one with o_a only;
@@ -30,6 +34,7 @@ class CollisionEventTest : public testing_support::CollisionTest {
   void SetUp() override {
     CollisionTest::SetUp();
     g_collisions.clear();
+    g_events_refresh_boxes = false;
     m_sites[0] = script::CallSite{"tsl_Object_o_any_Collision", nullptr, RecordCollision, nullptr};
     m_link.Install(m_sites);
     wad::ObjectDesc a = Named("o_a");
@@ -130,6 +135,31 @@ TEST_F(CollisionEventTest, ASolidPairGoesBackToItsPreviousPlaces) {
   HandleCollisionEvents();
   EXPECT_TRUE(g_collisions.empty()) << "back apart, they stay there";
   EXPECT_EQ(a->x, 0.0f);
+}
+
+// With whole-pixel boxes a solid pair, once put back, takes its step again along its path and
+// by its speed, and is put back a second time only when that step still meets the other (by the
+// boxes as they stand: here an event has brought them up to date at the places put back to).
+TEST_F(CollisionEventTest, WithWholePixelBoxesASolidPairStepsAgainAlongItsPath) {
+  SetInclusive(true);
+  g_events_refresh_boxes = true;
+  const int32_t path = PathAdd();
+  PathGet(path)->SetClosed(false);
+  PathGet(path)->AddPoint(0, 0, 100);
+  PathGet(path)->AddPoint(0, 100, 100);  // straight down, 100 long
+  CInstance* a = Place(0, 0, 10);
+  a->StartPath(path, 10, 1, 0, true, 0);  // relative: the path starts at (0, 10)
+  a->SetPosition(10, 10);                 // where this step's motion took it: into the wall
+  a->xprevious = 0;
+  a->yprevious = 10;
+  CInstance* wall = Place(3, 20, 10);
+  wall->xprevious = 30;
+  HandleCollisionEvents();
+  ASSERT_EQ(g_collisions.size(), 1u) << "o_a's event with the wall";
+  EXPECT_EQ(a->x, 0.0f);
+  EXPECT_EQ(a->y, 20.0f) << "back at its previous place, then one path step down, clear of the wall";
+  EXPECT_NEAR(a->path_state->path_position, 0.1f, 1e-6f);
+  EXPECT_EQ(wall->x, 30.0f);
 }
 
 TEST_F(CollisionEventTest, InstancesOfDifferentPartitionsNeverPair) {
