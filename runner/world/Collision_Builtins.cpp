@@ -343,7 +343,8 @@ void InstancePosition(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int
   SetHitResult(r_result, found);
 }
 
-void InstancePositionList(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
+// Registered with four arguments: the ordering switch is a fifth, read only when given.
+void InstancePositionList(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int p_argc, RValue* p_args) {
   const float x = script::ArgumentToFloat(p_args, 0), y = script::ArgumentToFloat(p_args, 1);
   HitList hits;
   ForEachTarget(
@@ -358,7 +359,7 @@ void InstancePositionList(RValue& r_result, VVObjectBase* p_self, VVObjectBase*,
         if (TilemapPointPlace(x, y, p_element)) hits.push_back({nullptr, p_element});
         return false;
       });
-  FinishList(r_result, p_args, 3, script::ArgumentToBool(p_args, 4), x, y, hits);
+  FinishList(r_result, p_args, 3, p_argc > 4 && script::ArgumentToBool(p_args, 4), x, y, hits);
 }
 
 void PositionMeeting(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int, RValue* p_args) {

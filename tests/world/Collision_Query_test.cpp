@@ -225,6 +225,27 @@ TEST_F(CollisionQueryTest, ListFormsCountAppendAndOrderByDistanceFromTheirRefere
   EXPECT_TRUE(script::IsUndefined(result));
 }
 
+// instance_position_list is registered with four arguments: the ordering switch is a fifth,
+// optional one, read only when it is given.
+TEST_F(CollisionQueryTest, InstancePositionListOrdersOnlyWhenAskedByAFifthArgument) {
+  CInstance* near = Spawn(kMover, 4, 4);  // after the box in the room's list, nearer to (8, 8)
+  const int32_t list = data::DsListCreate();
+  const RValue all = Num(kTargetAllInstances);
+  // Four arguments given, from storage whose next value would ask for order: it is not read.
+  int32_t index = -1;
+  ASSERT_TRUE(script::FindFunctionIndexByName("instance_position_list", &index));
+  RValue args[5] = {Num(8), Num(8), all, Num(list), script::testing_support::Bool(true)};
+  RValue count = Undefined();
+  script::BuiltinFunctionAt(index)->function(count, nullptr, nullptr, 4, args);
+  EXPECT_EQ(Real(count), 2);
+  EXPECT_EQ(ListIds(list), (std::vector<int32_t>{box->id, near->id})) << "four arguments: list order";
+  data::DsListClear(list);
+  EXPECT_EQ(Real(Call("instance_position_list",
+                      {Num(8), Num(8), all, Num(list), script::testing_support::Bool(true)})),
+            2);
+  EXPECT_EQ(ListIds(list), (std::vector<int32_t>{near->id, box->id})) << "ordered: nearest first";
+}
+
 TEST_F(CollisionQueryTest, PlaceTestsMoveTheCallerAndPutItBackExactly) {
   CInstance* wall = Spawn(kWall, 40, 0);
   CInstance* other = Spawn(kMover, 0, 40);
