@@ -114,10 +114,11 @@ bool SizesMatch(const CGrid* p_grid, int32_t p_ds_grid, const char* p_invalid, c
   return true;
 }
 
-// Each ds_grid cell becomes the grid's value as a number (-1 blocked, 0 free).
-void MpGridToDsGrid(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
+// Each ds_grid cell becomes the grid's value as a number (-1 blocked, 0 free). Registered with one
+// argument: without the second there is no destination.
+void MpGridToDsGrid(RValue&, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
   CGrid* grid = GridGet(Int(p_args, 0));
-  const int32_t destination = IndexOf(p_args[1]);
+  const int32_t destination = p_argc > 1 ? IndexOf(p_args[1]) : -1;
   if (!SizesMatch(grid, destination, "Invalid source or destination grid",
                   "Error, grid sizes do not match (mp_grid_to_ds_grid) "))
     return;

@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "runner/data/Data.h"
 #include "runner/world/Path_Class.h"
+#include "runner/world/World_Builtins.h"
+#include "tests/support/Builtin_Call.h"
 #include "tests/world/World_Fixture.h"
 
 namespace world {
@@ -119,6 +122,43 @@ TEST_F(MotionGridTest, DestroyedSlotsAreReusedFirst) {
   EXPECT_EQ(GridStats(&highest, &slots), 2);
   EXPECT_EQ(highest, second);
   EXPECT_EQ(slots, 2);
+}
+
+class MotionGridBuiltinTest : public ::testing_support::BuiltinCallTestOn<testing_support::WorldTest> {
+ protected:
+  void SetUp() override {
+    BuiltinCallTestOn::SetUp();
+    RegisterGameFunctions();
+  }
+  void TearDown() override {
+    data::DestroyAllDataStructures();
+    BuiltinCallTestOn::TearDown();
+  }
+};
+
+// mp_grid_to_ds_grid is registered with one argument and needs a second, the ds_grid: called with
+// one, it has no destination and says so, whatever lies beyond the arguments it was given.
+TEST_F(MotionGridBuiltinTest, ToDsGridWithoutItsSecondArgumentHasNoDestination) {
+  const int32_t grid = GridCreate(0, 0, 2, 2, kCell, kCell);
+  GridSetCell(grid, 1, 0, kGridBlocked);
+  const int32_t destination = data::DsGridCreateSized(2, 2);
+  for (int32_t x = 0; x < 2; ++x)
+    for (int32_t y = 0; y < 2; ++y) data::DsGridStore(destination, x, y, Num(7));
+  int32_t index = -1;
+  ASSERT_TRUE(script::FindFunctionIndexByName("mp_grid_to_ds_grid", &index));
+  script::RValue args[2] = {Num(grid), Num(destination)};
+  script::RValue result = Undefined();
+  const std::string error = LastError([&] {
+    script::CurrentBuiltinScope current(script::BuiltinFunctionAt(index));
+    script::BuiltinFunctionAt(index)->function(result, nullptr, nullptr, 1, args);
+  });
+  EXPECT_NE(error.find("Invalid source or destination grid"), std::string::npos) << error;
+  for (int32_t x = 0; x < 2; ++x)
+    for (int32_t y = 0; y < 2; ++y) EXPECT_EQ(data::DsGridCell(destination, x, y)->val, 7) << x << ", " << y;
+  // With both arguments the cells are copied.
+  Call("mp_grid_to_ds_grid", {Num(grid), Num(destination)});
+  EXPECT_EQ(data::DsGridCell(destination, 1, 0)->val, kGridBlocked);
+  EXPECT_EQ(data::DsGridCell(destination, 0, 0)->val, kGridFree);
 }
 
 }  // namespace
