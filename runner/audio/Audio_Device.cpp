@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "runner/audio/Audio_Capture.h"
 #include "runner/audio/Audio_Mixer.h"
 #include "runner/platform/Platform.h"
 
@@ -261,7 +262,11 @@ void vvalcGetIntegerv(ALCdevice_struct* p_device, int32_t p_param, int32_t p_cou
 
 const char* vvalcGetString(ALCdevice_struct* p_device, int32_t p_param) {
   if (p_param == kQueryDeviceName) return p_device != nullptr ? "VVOpenAL Device" : nullptr;
-  if (p_param == kQueryCaptureDeviceNames && p_device != nullptr) {
+  if (p_param == kQueryCaptureDeviceNames) {
+    if (p_device == nullptr) {
+      Devices().capture_names = EnumerateCaptureDevices();
+      return Devices().capture_names.c_str();
+    }
     Log(LogLevel::Unsupported,
         "VVOpenAl vvalcGetString currently does not support getting the name of a device\n");
     return nullptr;

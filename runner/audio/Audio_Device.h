@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -189,6 +190,8 @@ bool vvalcMakeContextCurrent(DeviceContext* p_context);
 void vvalcSetContextsDevice(DeviceContext* p_context, ALCdevice_struct* p_device);
 void SetContextListenerMask(uint32_t p_mask);
 void vvalcGetIntegerv(ALCdevice_struct* p_device, int32_t p_param, int32_t p_count, int32_t* out_values);
+// 0x1005: the device's name. 0x310 without a device: the capture inputs' names, each ended by a
+// zero, the list by an empty name (valid until the next such query).
 [[nodiscard]] const char* vvalcGetString(ALCdevice_struct* p_device, int32_t p_param);
 
 // The device-side stop of a source (context lock held).
@@ -218,6 +221,7 @@ struct DeviceLayerState {
   std::atomic<int32_t> last_error{0};  // DeviceError, set by any thread, read and cleared by vvalGetError
   std::atomic<bool> change_pending{false};  // the output device changed; the mixer reopens it
   std::atomic<bool> first_device{true};     // no device change seen yet (a new device needs no catch-up)
+  std::string capture_names;  // the capture-name list vvalcGetString last answered, kept until its next call
 };
 
 // ---- Speaker layout -----------------------------------------------------------------------

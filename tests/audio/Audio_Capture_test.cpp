@@ -126,5 +126,19 @@ TEST_F(CaptureTest, TheDeviceListIsZeroSeparatedWithinItsArea) {
   EXPECT_NE(CapturedLog().find("2:out of space for device string 1"), std::string::npos);
 }
 
+TEST_F(CaptureTest, TheDeviceLayerAnswersTheCaptureNamesWithoutADevice) {
+  const char* names = vvalcGetString(nullptr, kQueryCaptureDeviceNames);
+  ASSERT_NE(names, nullptr);
+  EXPECT_EQ(std::string(names, 40), std::string("Built-in Microphone\0USB Headset\0broken\0\0", 40));
+  EXPECT_EQ(CapturedLog().find("does not support"), std::string::npos);
+  // Asked of a device, the query names nothing.
+  std::unique_ptr<ALCdevice_capture> device = OpenCaptureDeviceByName("USB Headset");
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(vvalcGetString(device.get(), kQueryCaptureDeviceNames), nullptr);
+  EXPECT_NE(
+      CapturedLog().find("1:VVOpenAl vvalcGetString currently does not support getting the name of a device"),
+      std::string::npos);
+}
+
 }  // namespace
 }  // namespace audio
