@@ -1,6 +1,7 @@
 // The engine settings (falloff model, voice count), the engine queries and the debug interface
 // the debug overlay's audio view reads.
 #include <algorithm>
+#include <limits>
 
 #include "runner/audio/Audio_Bus.h"
 #include "runner/audio/Audio_Device.h"
@@ -36,6 +37,15 @@ int32_t DebugState(SourceState p_state) {
       return 0;
   }
   return 0;
+}
+
+// The gain scaled for the debug record, truncated; a gain past the 32-bit range saturates (the
+// instance gain has no upper bound).
+int32_t ScaledGain(float p_gain) {
+  const float scaled = p_gain * kGainScale;
+  if (!(scaled > -2147483648.0f)) return std::numeric_limits<int32_t>::min();  // not a number too
+  if (scaled >= 2147483647.0f) return std::numeric_limits<int32_t>::max();
+  return int32_t(scaled);
 }
 
 bool DebugEnabled() {
@@ -132,7 +142,7 @@ AudioResult VVAL_EngineGetDebugInfo(SourceDebugInfo* out_records) {
     record.name = buffer != nullptr && !buffer->name.empty() ? buffer->name.c_str() : "none";
     record.bus_id = source->bus != nullptr ? source->bus->GetId() : -1;
     record.queued = source->queued;
-    record.gain = int32_t(source->current_gain * kGainScale);
+    record.gain = ScaledGain(source->current_gain);
     record.frames = int32_t(std::min<uint32_t>(source->sample_offset, INT32_MAX));
     record.seconds =
         buffer != nullptr && buffer->frequency > 0 ? float(record.frames) / float(buffer->frequency) : 0.0f;

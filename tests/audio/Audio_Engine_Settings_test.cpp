@@ -66,5 +66,29 @@ TEST_F(EngineSettingsTest, QueriesAndTheDebugSignal) {
   EXPECT_STREQ(records.back().name, "none");
 }
 
+TEST_F(EngineSettingsTest, TheDebugRecordsGainIsScaledAndSaturates) {
+  struct Case {
+    float gain;
+    int32_t recorded;
+  };
+  const Case cases[] = {{0.5f, 32767}, {1.0f, 65535}, {40000.0f, 2147483647}, {1e9f, 2147483647}};
+  const int32_t sound = AddSound("snd_loud", 10.0);
+  const int32_t handle = Play(sound);
+  RunBlocks(1);
+  const uint32_t source = Audio_GetNoiseFromId(handle)->source_id;
+  for (const Case& c : cases) {
+    ASSERT_EQ(VVAL_AudioSetGain(handle, c.gain, 0), AudioResult::Ok);
+    Tick();
+    RunBlocks(1);
+    std::vector<SourceDebugInfo> records(128);
+    ASSERT_EQ(VVAL_EngineGetDebugInfo(records.data()), AudioResult::Ok);
+    const auto playing = std::find_if(records.begin(), records.end(), [&](const SourceDebugInfo& record) {
+      return record.source_id == source;
+    });
+    ASSERT_NE(playing, records.end());
+    EXPECT_EQ(playing->gain, c.recorded) << c.gain;
+  }
+}
+
 }  // namespace
 }  // namespace audio
