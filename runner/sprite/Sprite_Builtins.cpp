@@ -13,6 +13,7 @@
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite_Main.h"
 #include "runner/sprite/Sprite_NineSlice_Struct.h"
 #include "runner/sprite/Sprite_Shapes.h"
@@ -200,6 +201,11 @@ SPRITE_BUILTIN(SpriteSetSpeed) {
   }
   sprite->playback_speed = script::ArgumentToFloat(p_args, 1);
   sprite->playback_speed_type = script::ArgumentToInt32(p_args, 2);
+  // A sprite whose frames are a sequence animates at the sequence's speed.
+  if (sprite->sequence) {
+    sprite->sequence->playbackSpeed = sprite->playback_speed;
+    sprite->sequence->playbackSpeedType = sprite->playback_speed_type;
+  }
 }
 
 template <typename Read>
@@ -209,11 +215,15 @@ void SpeedQuery(RValue& r_result, const RValue* p_args, Read&& p_read) {
     platform::DebugConsole().OutputError("Sprite id %d not found\n", script::ArgumentToInt32(p_args, 0));
   script::RValueSetReal(&r_result, sprite ? double(p_read(*sprite)) : -1.0);
 }
+// A sprite whose frames are a sequence answers the sequence's speed.
 SPRITE_BUILTIN(SpriteGetSpeed) {
-  SpeedQuery(r_result, p_args, [](const CSprite& s) { return s.playback_speed; });
+  SpeedQuery(r_result, p_args,
+             [](const CSprite& s) { return s.sequence ? s.sequence->playbackSpeed : s.playback_speed; });
 }
 SPRITE_BUILTIN(SpriteGetSpeedType) {
-  SpeedQuery(r_result, p_args, [](const CSprite& s) { return s.playback_speed_type; });
+  SpeedQuery(r_result, p_args, [](const CSprite& s) {
+    return s.sequence ? s.sequence->playbackSpeedType : s.playback_speed_type;
+  });
 }
 
 // The sub-image argument: truncated; a negative one is the calling instance's image index.

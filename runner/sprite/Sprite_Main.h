@@ -301,8 +301,8 @@ class CSprite {
   // page is made from it, and again for a copy.
   std::vector<uint8_t> compressed_image;
   bool frames_owned = false;
-  const sequence::CSequence* sequence = nullptr;  // the sprite's own frame sequence; not owned
-  std::unique_ptr<SkeletonSpriteData> skeleton;   // a skeleton sprite's data
+  sequence::CSequence* sequence = nullptr;       // the sprite's own frame sequence; not owned
+  std::unique_ptr<SkeletonSpriteData> skeleton;  // a skeleton sprite's data
   NineSliceSettings nine_slice;
   const uint8_t* mask_data = nullptr;  // masks of the game data; not owned
   size_t mask_data_size = 0;           // bytes readable at `mask_data`

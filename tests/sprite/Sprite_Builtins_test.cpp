@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
+#include "tests/sequence/Frame_Sequence_Builder.h"
 #include "tests/sprite/Sprite_Draw_Fixture.h"
 #include "tests/support/Builtin_Call.h"
 
@@ -90,6 +92,33 @@ TEST_F(SpriteBuiltins, SettersChangeOriginAndBox) {
   (void)Call("sprite_set_bbox", {Num(0), Num(1), Num(2), Num(3), Num(4)});
   EXPECT_EQ(s.bbox_left, 1);
   EXPECT_EQ(s.bbox_bottom, 4);
+}
+
+// A sprite whose frames are a sequence animates at the sequence's speed: the speed built-ins
+// read and write the sequence's, and a plain sprite keeps its own.
+TEST_F(SpriteBuiltins, SpeedOfASpriteWithAFrameSequenceIsTheSequences) {
+  sequence::SequenceSystem sequences;
+  sequence::CSequence* frames = sequence::testing_support::BuildFrameSequence({{0, 1}, {1, 1}});
+  frames->playbackSpeed = 12;
+  frames->playbackSpeedType = 1;
+  sprite::CSprite& sequenced = *sprite::FindSpriteByIndex(1);
+  sequenced.sequence = frames;
+  EXPECT_EQ(Real(Call("sprite_get_speed", {Num(1)})), 12);
+  EXPECT_EQ(Real(Call("sprite_get_speed_type", {Num(1)})), 1);
+
+  (void)Call("sprite_set_speed", {Num(1), Num(7.5), Num(0)});
+  (void)Call("sprite_set_speed", {Num(0), Num(4), Num(1)});
+  const struct {
+    int32_t sprite;
+    double speed, type;
+  } cases[] = {{0, 4, 1}, {1, 7.5, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Real(Call("sprite_get_speed", {Num(c.sprite)})), c.speed) << c.sprite;
+    EXPECT_EQ(Real(Call("sprite_get_speed_type", {Num(c.sprite)})), c.type) << c.sprite;
+  }
+  EXPECT_EQ(frames->playbackSpeed, 7.5f);
+  EXPECT_EQ(frames->playbackSpeedType, 0);
+  sequenced.sequence = nullptr;
 }
 
 TEST_F(SpriteBuiltins, DeletionEmptiesTheSlot) {
