@@ -32,6 +32,7 @@
 #include "runner/ui/Ui.h"
 #include "runner/vm/Vm.h"
 #include "runner/world/World.h"
+#include "runner/world/World_Host.h"
 
 namespace app {
 
@@ -219,6 +220,19 @@ int32_t HostRunnerServices::ExtensionSpriteDownloadReply(data::HTTP_REQ_CONTEXT*
 
 void HostRunnerServices::ExtensionSpriteDownloadFree(data::HTTP_REQ_CONTEXT* p_record) {
   sprite::Sprite_ExtensionDownloadFree(p_record);
+}
+
+// An instance at (0, 0) with id 0 that no room holds: of the runner's internal object for an init
+// function, of object 0 for a final function. The object container keeps it while the function
+// runs; the collector frees it afterwards.
+script::VVObjectBase* HostRunnerServices::ExtensionFileSelfBegin(bool p_initialise) {
+  if (!world::World::Exists()) return nullptr;
+  auto* instance = new world::CInstance(0, 0, 0, p_initialise ? world::InternalObjectIndex() : 0, false);
+  script::AddToObjectContainer(instance);
+  return instance;
+}
+void HostRunnerServices::ExtensionFileSelfEnd(script::VVObjectBase* p_self) {
+  script::RemoveFromObjectContainer(p_self);
 }
 
 void InputWindowAndViews::ClientSize(int32_t* out_width, int32_t* out_height) {

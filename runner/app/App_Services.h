@@ -59,6 +59,8 @@ class HostRunnerServices final : public host::RunnerServices {
   int32_t ExtensionSpriteDownloadReply(data::HTTP_REQ_CONTEXT* p_record, void* p_user_data,
                                        int32_t* out_map) override;
   void ExtensionSpriteDownloadFree(data::HTTP_REQ_CONTEXT* p_record) override;
+  script::VVObjectBase* ExtensionFileSelfBegin(bool p_initialise) override;
+  void ExtensionFileSelfEnd(script::VVObjectBase* p_self) override;
 };
 
 // What input asks of the runner: the main window and its views, the clock, the game's generator.

@@ -15,6 +15,7 @@
 #include "runner/host/Extension_Services.h"
 #include "runner/host/Host_Options.h"
 #include "runner/host/Host_Parts.h"
+#include "runner/host/Host_Services.h"
 #include "runner/platform/Platform.h"
 #include "runner/platform/Shared_Library.h"
 #include "runner/script/Script.h"
@@ -228,8 +229,24 @@ void BindFile(const CExtensionFile& p_file) {
     InitialiseLibrary(*state.modules[size_t(module)].library);
 }
 
-// Runs one init or final function named p_name of p_package. False after the runtime error.
-bool RunFileFunction(const CExtensionPackage& p_package, const std::string& p_name,
+// The runner's temporary instance for one file's init or final function, ended on every way out.
+class FileFunctionSelf {
+ public:
+  explicit FileFunctionSelf(bool p_initialise) : m_self(Runner().ExtensionFileSelfBegin(p_initialise)) {}
+  ~FileFunctionSelf() {
+    if (m_self) Runner().ExtensionFileSelfEnd(m_self);
+  }
+  FileFunctionSelf(const FileFunctionSelf&) = delete;
+  FileFunctionSelf& operator=(const FileFunctionSelf&) = delete;
+  [[nodiscard]] VVObjectBase* Get() const { return m_self; }
+
+ private:
+  VVObjectBase* m_self;
+};
+
+// Runs one init or final function named p_name of p_package, with p_self as self and other.
+// False after the runtime error.
+bool RunFileFunction(const CExtensionPackage& p_package, const std::string& p_name, VVObjectBase* p_self,
                      const char* p_missing_format) {
   std::string script_name = "tsl_Script_" + p_name;
   int32_t script = script::FindScriptIndexByName(script_name.c_str());
@@ -238,7 +255,7 @@ bool RunFileFunction(const CExtensionPackage& p_package, const std::string& p_na
     const int32_t number =
         script < script::kFirstScriptFunction ? script + script::kFirstScriptFunction : script;
     script::ScopedRValue result;
-    if (!script::CallFunctionByIndex(number, nullptr, nullptr, 0, result.Get(), nullptr)) {
+    if (!script::CallFunctionByIndex(number, p_self, p_self, 0, result.Get(), nullptr)) {
       script::ReportRuntimeError("%s", script::CodeErrorText());
       return false;
     }
@@ -253,7 +270,7 @@ bool RunFileFunction(const CExtensionPackage& p_package, const std::string& p_na
   if (function->id >= 0 && size_t(function->id) < state.state_by_id.size() &&
       state.state_by_id[size_t(function->id)] == BindState::Bound) {
     script::ScopedRValue result;
-    CallDLLFunction(nullptr, nullptr, state.dll_index_by_id[size_t(function->id)], 0, nullptr, result.Get());
+    CallDLLFunction(p_self, p_self, state.dll_index_by_id[size_t(function->id)], 0, nullptr, result.Get());
   }
   return true;
 }
@@ -266,7 +283,8 @@ bool RunFileFunctions(bool p_initialise) {
       if (name.empty()) continue;
       const char* missing = p_initialise ? "Could not locate initialization function %s"
                                          : "Could not locate finalization function %s";
-      if (!RunFileFunction(*package, name, missing)) return false;
+      const FileFunctionSelf self(p_initialise);
+      if (!RunFileFunction(*package, name, self.Get(), missing)) return false;
     }
   }
   return true;

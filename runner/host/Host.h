@@ -54,7 +54,9 @@ namespace host {
 // --- Extensions -----------------------------------------------------------------------------------
 
 // Runs the init (final) functions of every package file: a script of that name first, else the
-// package's function. False after the runtime error for a name that is neither.
+// package's function, each with the runner's temporary instance as self and other
+// (RunnerServices::ExtensionFileSelfBegin). False after the runtime error for a name that is
+// neither.
 [[nodiscard]] bool ExtensionInitialize();
 [[nodiscard]] bool ExtensionFinalize();
 // Installs the host owner's bound extension functions into the script runtime (start-up, once

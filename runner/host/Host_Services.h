@@ -2,8 +2,9 @@
 // What the host asks of the runner above it (the form: runner/platform/Service_Slot.h): the
 // compiled game's link record, the built-ins and the bytecode's instruction sizes while the game
 // data loads, the renderer's window switches (Alt+Enter, the application surface) and its device
-// and swap chain for os_get_info, and the HTTP requests and sprite downloads that extension
-// libraries start through their service table. The runner provides it at start-up (app::InstallServices); the
+// and swap chain for os_get_info, the HTTP requests and sprite downloads that extension
+// libraries start through their service table, and the instance their init and final functions
+// run as. The runner provides it at start-up (app::InstallServices); the
 // host owner holds the slot, kept for every cycle of the restart loop.
 //
 // Threads: main thread only.
@@ -14,7 +15,8 @@
 
 namespace script {
 struct CompiledCodeLinkRecord;
-}
+class VVObjectBase;
+}  // namespace script
 namespace gal {
 class Device;
 class SwapChain;
@@ -85,6 +87,12 @@ class RunnerServices {
   virtual int32_t ExtensionSpriteDownloadReply(data::HTTP_REQ_CONTEXT* p_record, void* p_user_data,
                                                int32_t* out_map) = 0;
   virtual void ExtensionSpriteDownloadFree(data::HTTP_REQ_CONTEXT* p_record) = 0;
+
+  // --- The temporary instance that a package file's init function (p_initialise) or final
+  // function runs as, self and other: made before the function, ended by ExtensionFileSelfEnd
+  // after it. Neutral: none.
+  virtual script::VVObjectBase* ExtensionFileSelfBegin(bool p_initialise) = 0;
+  virtual void ExtensionFileSelfEnd(script::VVObjectBase* p_self) = 0;
 };
 
 class NoRunnerServices : public RunnerServices {
@@ -119,6 +127,8 @@ class NoRunnerServices : public RunnerServices {
     return 0;
   }
   void ExtensionSpriteDownloadFree(data::HTTP_REQ_CONTEXT*) override {}
+  script::VVObjectBase* ExtensionFileSelfBegin(bool) override { return nullptr; }
+  void ExtensionFileSelfEnd(script::VVObjectBase*) override {}
 };
 
 using RunnerServicesSlot = platform::ServiceSlot<RunnerServices, NoRunnerServices>;

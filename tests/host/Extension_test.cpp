@@ -16,6 +16,7 @@
 #include "tests/host/Extension_Fixture.h"
 #include "tests/host/Log_Capture.h"
 #include "tests/support/Test_Paths.h"
+#include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_Extensions.h"
 #include "tools/wad/Wad_Header.h"
 
@@ -287,6 +288,93 @@ TEST_F(ExtensionTest, TheStoreAndPresenceServicesAnswerNotAvailable) {
   EXPECT_EQ(RealOf(result), 0.0);
   result = Call("np_initdiscord", {TextValue("1"), RealValue(1), TextValue("2")});
   EXPECT_EQ(RealOf(result), 0.0);
+}
+
+// --- Init and final functions ------------------------------------------------------------------------
+
+// What the package files' scripts saw as self and other, and the instances the runner made and
+// ended around them, in order.
+struct FileFunctionRun {
+  std::vector<std::string> events;
+  script::VVObjectBase* made[2] = {};  // init, final
+  script::CallSite sites[2] = {};
+  script::LinkName* none[1] = {nullptr};
+  script::StackTraceFrame* frame_head = nullptr;
+};
+FileFunctionRun* g_run = nullptr;
+
+std::string InstanceName(const script::VVObjectBase* p_object) {
+  if (!p_object) return "none";
+  if (p_object == g_run->made[0]) return "init";
+  if (p_object == g_run->made[1]) return "final";
+  return "another";
+}
+
+template <const char* kWhat>
+script::RValue& RecordingScript(script::VVObjectBase* p_self, script::VVObjectBase* p_other,
+                                script::RValue& r_result, int, script::RValue**) {
+  g_run->events.push_back(std::string(kWhat) + " self=" + InstanceName(p_self) +
+                          " other=" + InstanceName(p_other));
+  return r_result;
+}
+constexpr char kStart[] = "start";
+constexpr char kStop[] = "stop";
+
+void FillFileFunctionLink(script::CompiledCodeLinkRecord* r_record) {
+  g_run->sites[0] = script::CallSite{"tsl_Script_scr_start", RecordingScript<kStart>, nullptr, nullptr};
+  g_run->sites[1] = script::CallSite{"tsl_Script_scr_stop", RecordingScript<kStop>, nullptr, nullptr};
+  r_record->code_count = 2;
+  r_record->variable_table = g_run->none;
+  r_record->function_table = g_run->none;
+  r_record->call_sites = g_run->sites;
+  r_record->stack_frame_head = &g_run->frame_head;
+}
+
+// A struct stands in for the runner's instance; the object container holds it until it ends.
+script::VVObjectBase* BeginFileSelf(bool p_initialise) {
+  script::RValue holder;
+  script::RValueInitNewStruct(&holder);
+  script::AddToObjectContainer(holder.pObj);
+  g_run->made[p_initialise ? 0 : 1] = holder.pObj;
+  g_run->events.push_back(std::string("begin ") + InstanceName(holder.pObj));
+  return holder.pObj;
+}
+void EndFileSelf(script::VVObjectBase* p_self) {
+  g_run->events.push_back("end " + InstanceName(p_self));
+  script::RemoveFromObjectContainer(p_self);
+}
+
+TEST_F(ExtensionTest, FileScriptsRunWithTheRunnersInstanceAsSelfAndOtherWhichEndsAfterEachFile) {
+  FileFunctionRun run;
+  g_run = &run;
+  m_runner.register_all_builtins = testing_support::RegisterTestBuiltins;
+  m_runner.fill_link_record = FillFileFunctionLink;
+  m_runner.file_self_begin = BeginFileSelf;
+  m_runner.file_self_end = EndFileSelf;
+  wad::WadWriter writer;
+  wad::AddGeneralSettings(writer, wad::Gen8Desc{});
+  wad::AddCode(writer,
+               {{"tsl_Script_scr_start", {}, std::nullopt}, {"tsl_Script_scr_stop", {}, std::nullopt}});
+  wad::AddScripts(writer,
+                  {wad::ScriptDesc{"tsl_Script_scr_start", 0}, wad::ScriptDesc{"tsl_Script_scr_stop", 1}});
+  wad::ExtensionPackageDesc tide;
+  tide.name = "Tide";
+  wad::ExtensionFileDesc scripts;
+  scripts.file_name = "tide_scripts";
+  scripts.init_function = "scr_start";
+  scripts.final_function = "scr_stop";
+  tide.files = {scripts};
+  wad::AddExtensions(writer, {tide});
+  LogCapture log;
+  ASSERT_TRUE(LoadGame(Write(writer))) << log.Captured();
+  ASSERT_TRUE(script::Script_Prepare(nullptr, 0));
+
+  EXPECT_TRUE(ExtensionInitialize()) << log.Captured();
+  EXPECT_TRUE(ExtensionFinalize()) << log.Captured();
+  const std::vector<std::string> expected = {"begin init",  "start self=init other=init",  "end init",
+                                             "begin final", "stop self=final other=final", "end final"};
+  EXPECT_EQ(run.events, expected);
+  g_run = nullptr;
 }
 
 }  // namespace

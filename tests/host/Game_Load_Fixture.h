@@ -23,8 +23,9 @@
 
 namespace host::testing_support {
 
-// The runner as the loader meets it in these tests: the compiled game, the built-ins and the
-// instruction sizes each test gives it, the neutral answers otherwise.
+// The runner as the loader meets it in these tests: the compiled game, the built-ins, the
+// instruction sizes and the extension files' instance each test gives it, the neutral answers
+// otherwise.
 class LoaderRunner final : public NoRunnerServices {
  public:
   bool FillLinkRecord(script::CompiledCodeLinkRecord* r_record) override {
@@ -38,10 +39,18 @@ class LoaderRunner final : public NoRunnerServices {
   int32_t InstructionExtraSize(uint32_t p_argument_type) override {
     return instruction_extra_size != nullptr ? instruction_extra_size(p_argument_type) : -1;
   }
+  script::VVObjectBase* ExtensionFileSelfBegin(bool p_initialise) override {
+    return file_self_begin != nullptr ? file_self_begin(p_initialise) : nullptr;
+  }
+  void ExtensionFileSelfEnd(script::VVObjectBase* p_self) override {
+    if (file_self_end != nullptr) file_self_end(p_self);
+  }
 
   void (*fill_link_record)(script::CompiledCodeLinkRecord* r_record) = nullptr;
   void (*register_all_builtins)() = nullptr;
   int32_t (*instruction_extra_size)(uint32_t p_argument_type) = nullptr;
+  script::VVObjectBase* (*file_self_begin)(bool p_initialise) = nullptr;
+  void (*file_self_end)(script::VVObjectBase* p_self) = nullptr;
 };
 
 class GameLoadTest : public ::testing::Test {
