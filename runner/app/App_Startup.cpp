@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "runner/app/App_Audio.h"
@@ -380,6 +381,9 @@ void RegisterAllBuiltins() {
 // --- The game's preparation ------------------------------------------------------------------------
 
 void Game_Prepare() {
+  // The game starts drawing in the options' draw colour, as it does again after a restart.
+  if (const std::optional<uint32_t> colour = host::GetGameOptions().draw_colour)
+    if (graphics::Graphics* renderer = graphics::Graphics::Get()) renderer->draw.SetColour(*colour);
   host::GetFrameClock().SetFPS(
       host::GetGeneralSettings().has_game_speed ? host::GetGeneralSettings().game_speed : 0.0);
   script::GetRunState().pending_room_change = script::kNoRoomChange;

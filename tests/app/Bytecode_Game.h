@@ -1,8 +1,8 @@
 #pragma once
 // The data file of a bytecode test game for the runner that carries its compiled half
-// (vm/Vm_Game_Main.cpp): the general settings, the scripts chunk with that runner's two compiled
-// scripts (code indices 0 and 1) and the assembled program's scripts after them; the caller adds
-// its objects and rooms, then Finish writes the program's code and the strings.
+// (vm/Vm_Game_Main.cpp): the general settings, the options (the caller's, else the defaults), the scripts
+// chunk with that runner's two compiled scripts (code indices 0 and 1) and the assembled program's scripts
+// after them; the caller adds its objects and rooms, then Finish writes the program's code and the strings.
 //
 // Threads: the test's own.
 
@@ -24,7 +24,8 @@ class BytecodeGame {
  public:
   static constexpr int32_t kCompiledScripts = 2;  // native_double, native_pass
 
-  BytecodeGame(const char* p_program, const char* p_name) : m_program(wad::Assemble(p_program)) {
+  BytecodeGame(const char* p_program, const char* p_name, const wad::OptionsDesc& p_options = {})
+      : m_program(wad::Assemble(p_program)) {
     EXPECT_TRUE(m_program.Ok()) << m_program.error_line << ": " << m_program.error;
     wad::Gen8Desc general;
     general.project_name = p_name;
@@ -32,7 +33,7 @@ class BytecodeGame {
     general.room_order = {0};
     general.game_speed = kFramesPerSecond;
     wad::AddGeneralSettings(writer, general);
-    wad::AddOptions(writer, wad::OptionsDesc{});
+    wad::AddOptions(writer, p_options);
     m_code = {{"tsl_Script_native_double", {}, std::nullopt}, {"tsl_Script_native_pass", {}, std::nullopt}};
     std::vector<std::optional<wad::ScriptDesc>> scripts = {wad::ScriptDesc{"native_double", 0},
                                                            wad::ScriptDesc{"native_pass", 1}};

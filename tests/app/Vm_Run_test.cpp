@@ -172,6 +172,20 @@ done:
 .end
 )asm";
 
+// A room of one instance of each of p_objects, created in that order, with ids from 100001.
+wad::RoomDesc RoomOf(const char* p_name, const std::vector<int32_t>& p_objects) {
+  wad::RoomDesc room;
+  room.name = p_name;
+  for (int32_t object : p_objects) {
+    wad::RoomInstanceDesc instance;
+    instance.object = object;
+    instance.id = 100001 + int32_t(room.instances.size());
+    room.instances.push_back(instance);
+    room.creation_order.push_back(instance.id);
+  }
+  return room;
+}
+
 // The test game: o_parent (0) and its child o_child (1), one o_parent instance at x 10 and two
 // o_child instances at x 20 and 30, then o_runner (2), whose Create runs last. With p_handler,
 // o_runner's Create first installs bc_handler as the unhandled-exception handler.
@@ -190,17 +204,11 @@ wad::WadFile VmGame(bool p_handler) {
   runner.events = {{world::EventKind::Create, 0, index_of("tsl_Object_o_runner_Create_0")},
                    {world::EventKind::Step, 0, index_of("tsl_Object_o_runner_Step_0")}};
   wad::AddObjects(game.writer, {parent, child, runner});
-  wad::RoomDesc room;
-  room.name = "rm_bytecode";
-  constexpr int32_t kObjects[] = {0, 1, 1, 2};
-  for (int32_t i = 0; i < 4; ++i) {
-    wad::RoomInstanceDesc instance;
-    instance.object = kObjects[i];
-    instance.id = 100001 + i;
-    instance.x = 10 * (i + 1);
+  wad::RoomDesc room = RoomOf("rm_bytecode", {0, 1, 1, 2});
+  for (size_t i = 0; i < room.instances.size(); ++i) {
+    wad::RoomInstanceDesc& instance = room.instances[i];
+    instance.x = 10 * int32_t(i + 1);
     if (instance.object == 2 && p_handler) instance.creation_code = index_of("set_handler");
-    room.instances.push_back(instance);
-    room.creation_order.push_back(instance.id);
   }
   wad::AddRooms(game.writer, {room});
   return game.Finish();
@@ -262,6 +270,39 @@ TEST_F(VmRunTest, TheGamesHandlerDecidesTheExitCode) {
   EXPECT_NE(run.output.find("handler got DoDiv :: Divide by zero\n"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find(std::string(92, '#')), std::string::npos) << "no report beside the handler";
   EXPECT_EQ(run.exit_code, 3) << run.output;
+}
+
+// A game whose options give a draw colour draws in it from its first step: its one object's
+// Create prints the draw colour.
+TEST_F(VmRunTest, TheOptionsDrawColourHoldsFromTheGamesStart) {
+  constexpr const char kPainter[] = R"asm(
+.code tsl_Object_o_painter_Create_0
+  push.s "draw colour "
+  conv.s.v
+  call.i draw_get_colour 0
+  call.i string 1
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+.end
+)asm";
+  wad::OptionsDesc options;
+  options.constants = {{"@@DrawColour", "0x00FF00"}};
+  testing_support::BytecodeGame game(kPainter, "Painter", options);
+  wad::ObjectDesc painter;
+  painter.name = "o_painter";
+  painter.events = {{world::EventKind::Create, 0, game.IndexOf("tsl_Object_o_painter_Create_0")}};
+  wad::AddObjects(game.writer, {painter});
+  wad::AddRooms(game.writer, {RoomOf("rm_paint", {0})});
+  wad::WadFile file = game.Finish();
+  ASSERT_TRUE(file.Ok()) << file.error;
+  const std::string path = m_folder + "/data.win";
+  ASSERT_TRUE(wad::WriteFileBytes(path, file.bytes));
+  RunnerRun run = testing_support::RunProgram(test_paths::kVmGame,
+                                              {"-game", path, "-virtualclock", "-headless", "-frames", "1"},
+                                              m_folder + "/output.txt");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("draw colour 65280\n"), std::string::npos) << run.output;
 }
 
 }  // namespace
