@@ -335,6 +335,57 @@ void SetFramesMember(VVObjectBase* p_info, const CSprite& p_sprite, int32_t p_co
   script::RValueFree(&frames);
 }
 
+// An array member of p_info holding one struct per item that p_fill makes, in order; undefined
+// when p_fill makes none.
+template <class Fill>
+void SetStructArrayMember(VVObjectBase* p_info, const char* p_name, Fill&& p_fill) {
+  RValue list;
+  script::RValueInitNewArray(&list, 0);
+  int32_t count = 0;
+  p_fill([&](auto&& p_set) {
+    RValue entry;
+    script::CreateStructValue(&entry);
+    p_set(entry.pObj);
+    script::ArraySetElementNoCopy(&list, &entry, nullptr, count++);
+  });
+  if (count == 0) {
+    script::RValueFree(&list);
+    script::RValueInitUndefined(&list);
+  }
+  p_info->SetMemberRValue(p_name, &list);
+  script::RValueFree(&list);
+}
+
+// The sprite's frame sequence: a "messages" entry for each text of each message keyframe, and a
+// "frame_info" entry for each keyframe of its frames track.
+void SetFrameSequenceMembers(VVObjectBase* p_info, const sequence::CSequence& p_sequence) {
+  SetStructArrayMember(p_info, "messages", [&](auto&& p_add) {
+    const sequence::IKeyframeStore* store = p_sequence.messageEventKeyframes;
+    for (int32_t k = 0; store != nullptr && k < store->GetKeyframeCount(); ++k) {
+      const sequence::KeyframeBase* keyframe = store->At(k);
+      const auto* key = keyframe->FirstKeyAs<sequence::CMessageEventKey>();
+      if (key == nullptr) continue;
+      for (const std::string& text : key->events)
+        p_add([&](VVObjectBase* p_entry) {
+          p_entry->SetMemberReal("frame", keyframe->frame);
+          p_entry->SetMemberString("message", text.c_str());
+        });
+    }
+  });
+  SetStructArrayMember(p_info, "frame_info", [&](auto&& p_add) {
+    const sequence::IKeyframeStore* store = sequence::SpriteFramesStore(&p_sequence);
+    for (int32_t k = 0; store != nullptr && k < store->GetKeyframeCount(); ++k) {
+      const sequence::KeyframeBase* keyframe = store->At(k);
+      const auto* key = keyframe->FirstKeyAs<sequence::CSpriteFramesTrackKey>();
+      p_add([&](VVObjectBase* p_entry) {
+        p_entry->SetMemberReal("frame", keyframe->frame);
+        p_entry->SetMemberReal("duration", keyframe->length);
+        SetInt32Member(p_entry, "image_index", key != nullptr ? key->imageIndex : -1);
+      });
+    }
+  });
+}
+
 // A struct describing the sprite; the result is left as it was for no sprite.
 SPRITE_BUILTIN(SpriteGetInfo) {
   const CSprite* sprite = FindSpriteByIndex(RangeLenientSprite(p_args, 0));
@@ -359,8 +410,10 @@ SPRITE_BUILTIN(SpriteGetInfo) {
       sprite->kind == SpriteKind::Bitmap && (sprite->frames.empty() || !sprite->frames[0]);
   const int32_t subimages = missing_first ? 0 : sprite->frame_count;
   SetInt32Member(info, "num_subimages", subimages);
-  info->SetMemberReal("frame_speed", sprite->playback_speed);
-  SetInt32Member(info, "frame_type", sprite->playback_speed_type);
+  const sequence::CSequence* frames = sprite->sequence;
+  info->SetMemberReal("frame_speed", frames != nullptr ? frames->playbackSpeed : sprite->playback_speed);
+  SetInt32Member(info, "frame_type",
+                 frames != nullptr ? frames->playbackSpeedType : sprite->playback_speed_type);
   info->SetMemberBool("use_mask", sprite->collision_kind == CollisionKind::Precise);
   info->SetMemberBool("rotated_bounds", sprite->collision_kind == CollisionKind::RotatedRectangle);
   SetInt32Member(info, "num_masks",
@@ -374,7 +427,10 @@ SPRITE_BUILTIN(SpriteGetInfo) {
     info->SetMemberObject("nineslice", data);
   else
     info->SetMemberRValue("nineslice", &undefined);
-  for (const char* key : {"messages", "frame_info"}) info->SetMemberRValue(key, &undefined);
+  if (frames != nullptr)
+    SetFrameSequenceMembers(info, *frames);
+  else
+    for (const char* key : {"messages", "frame_info"}) info->SetMemberRValue(key, &undefined);
   script::RValueFree(&r_result);
   r_result = value;  // handed over
 }

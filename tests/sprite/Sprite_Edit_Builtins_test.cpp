@@ -21,6 +21,7 @@
 #include "runner/sprite/Sprite_Shapes.h"
 #include "runner/sprite/Sprite_Skeleton_Data.h"
 #include "runner/sprite/Sprite_Vector.h"
+#include "tests/sequence/Frame_Sequence_Builder.h"
 #include "tests/sprite/Sprite_File_Fixture.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/support/Skeleton_Fixture.h"
@@ -657,6 +658,55 @@ TEST_F(SpriteCopyBuiltins, CollisionMasksAndTheDescription) {
   EXPECT_EQ(frames->pArray->m_elements[0].pObj->FindVariableByName("texture")->v32, PageOf(index));
   EXPECT_TRUE(script::IsKind(*info.pObj->FindVariableByName("nineslice"), script::ValueKind::Undefined));
   EXPECT_TRUE(script::IsKind(Call("sprite_get_info", {Num(999)}), script::ValueKind::Undefined));
+}
+
+// A sprite with a frame sequence describes the sequence's timing, its messages (one entry for each
+// text of each message keyframe) and the keyframes of its frames track.
+TEST_F(SpriteCopyBuiltins, TheDescriptionOfASpriteWithAFrameSequence) {
+  const int32_t index = Load("timed.png", 4, 4, 2);
+  Call("sprite_set_speed", {Num(index), Num(15), Num(0)});
+  sequence::SequenceSystem sequences;
+  sequence::CSequence* frames = sequence::testing_support::BuildFrameSequence({{4, 1}, {5, 2}});
+  frames->playbackSpeed = 12;
+  frames->playbackSpeedType = 1;
+  sequence::ChannelMap* channels = sequence::NewChannelMap();
+  auto* key = new sequence::CMessageEventKey();
+  key->events = {"left", "right"};
+  channels->Insert(0, key);
+  ASSERT_TRUE(frames->messageEventKeyframes->AddKeyframe(2, 1, false, false, channels));
+  sprite::FindSpriteByIndex(index)->sequence = frames;
+
+  const RValue& info = Call("sprite_get_info", {Num(index)});
+  ASSERT_TRUE(script::IsKind(info, script::ValueKind::Object));
+  const auto member = [](const RValue& p_struct, const char* p_name) {
+    const RValue* value = p_struct.pObj->FindVariableByName(p_name);
+    EXPECT_NE(value, nullptr) << p_name;
+    return value != nullptr ? *value : RValue{};
+  };
+  EXPECT_EQ(script::RValueToReal(member(info, "frame_speed")), 12) << "the sequence's speed";
+  EXPECT_EQ(script::RValueToReal(member(info, "frame_type")), 1);
+  const RValue messages = member(info, "messages");
+  ASSERT_TRUE(script::IsKind(messages, script::ValueKind::Array));
+  ASSERT_EQ(script::ArrayLength(messages), 2);
+  const char* const texts[] = {"left", "right"};
+  for (int32_t i = 0; i < 2; ++i) {
+    const RValue& entry = messages.pArray->m_elements[i];
+    EXPECT_EQ(script::RValueToReal(member(entry, "frame")), 2) << i;
+    EXPECT_EQ(Text(member(entry, "message")), texts[i]) << i;
+  }
+  const RValue frame_info = member(info, "frame_info");
+  ASSERT_TRUE(script::IsKind(frame_info, script::ValueKind::Array));
+  ASSERT_EQ(script::ArrayLength(frame_info), 2);
+  const double expected[2][3] = {{4, 1, 0}, {5, 2, 1}};
+  for (int32_t i = 0; i < 2; ++i) {
+    const RValue& entry = frame_info.pArray->m_elements[i];
+    EXPECT_EQ(script::RValueToReal(member(entry, "frame")), expected[i][0]) << i;
+    EXPECT_EQ(script::RValueToReal(member(entry, "duration")), expected[i][1]) << i;
+    const RValue image = member(entry, "image_index");
+    EXPECT_TRUE(script::IsKind(image, script::ValueKind::Int32)) << i;
+    EXPECT_EQ(script::RValueToReal(image), expected[i][2]) << i;
+  }
+  sprite::FindSpriteByIndex(index)->sequence = nullptr;
 }
 
 }  // namespace
