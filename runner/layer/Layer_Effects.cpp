@@ -8,6 +8,7 @@
 
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/layer/Camera_Main.h"
+#include "runner/layer/Layer_Scopes.h"
 #include "runner/layer/Room_Render.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/Game_State.h"
@@ -38,33 +39,6 @@ constexpr uint32_t kAddressClamp = 1;
 constexpr uint32_t kFilterPoint = 0;
 constexpr uint32_t kFilterLinear = 1;
 constexpr float kMicrosecondsPerSecond = 1000000.0f;
-
-// The layer and event an effect's layer method runs as, put back on every exit.
-class EffectEventScope {
- public:
-  EffectEventScope(int32_t p_layer_id, int32_t p_type, int32_t p_subtype)
-      : m_context(script::GetErrorContext()),
-        m_layer_id(GetRoomRenderState().current_layer_id),
-        m_type(m_context.event_type),
-        m_subtype(m_context.event_subtype) {
-    GetRoomRenderState().current_layer_id = p_layer_id;
-    m_context.event_type = p_type;
-    m_context.event_subtype = p_subtype;
-  }
-  ~EffectEventScope() {
-    GetRoomRenderState().current_layer_id = m_layer_id;
-    m_context.event_type = m_type;
-    m_context.event_subtype = m_subtype;
-  }
-  EffectEventScope(const EffectEventScope&) = delete;
-  EffectEventScope& operator=(const EffectEventScope&) = delete;
-
- private:
-  script::ErrorContext& m_context;
-  int32_t m_layer_id;
-  int32_t m_type;
-  int32_t m_subtype;
-};
 
 bool InDrawEvent() {
   const script::ErrorContext& context = script::GetErrorContext();
@@ -425,7 +399,7 @@ void CallLayerEffectsRoomEvent(const char* p_method, CRoom* p_room, bool p_visib
 void RunLayerEffect(const CLayer& p_layer, const char* p_method, world::EventKind p_type, int32_t p_subtype) {
   EffectInstance* instance = LayerFx(p_layer);
   if (instance == nullptr || !p_layer.effect_enabled) return;
-  const EffectEventScope event(p_layer.id, world::EventTypeNumber(p_type), p_subtype);
+  const LayerEventScope event(p_layer.id, world::EventTypeNumber(p_type), p_subtype);
   RValue layer_id;
   script::RValueInitReal(&layer_id, double(p_layer.id));
   graphics::EffectHostCallMethod(instance->Host(), p_method, 1, &layer_id);

@@ -1,7 +1,7 @@
 #pragma once
 // Small pieces the layer drawing files share: the plain vertex of the batch, the render states'
-// comparison and stencil codes, the guards that set a layer's shader for one layer's drawing and
-// the world matrix for a scope, and the depth a layer draws at.
+// comparison and stencil codes, the guards that set a layer's shader for one layer's drawing, the
+// world matrix and the current layer and event for a scope, and the depth a layer draws at.
 //
 // Threads: main thread only.
 
@@ -59,6 +59,34 @@ class WorldMatrixScope {
  private:
   graphics::Graphics& m_graphics;
   graphics::Matrix44 m_saved;
+};
+
+// The current layer and event that a layer's script or effect method runs as, put back on every
+// exit.
+class LayerEventScope {
+ public:
+  LayerEventScope(int32_t p_layer_id, int32_t p_type, int32_t p_subtype)
+      : m_context(script::GetErrorContext()),
+        m_layer_id(GetRoomRenderState().current_layer_id),
+        m_type(m_context.event_type),
+        m_subtype(m_context.event_subtype) {
+    GetRoomRenderState().current_layer_id = p_layer_id;
+    m_context.event_type = p_type;
+    m_context.event_subtype = p_subtype;
+  }
+  ~LayerEventScope() {
+    GetRoomRenderState().current_layer_id = m_layer_id;
+    m_context.event_type = m_type;
+    m_context.event_subtype = m_subtype;
+  }
+  LayerEventScope(const LayerEventScope&) = delete;
+  LayerEventScope& operator=(const LayerEventScope&) = delete;
+
+ private:
+  script::ErrorContext& m_context;
+  int32_t m_layer_id;
+  int32_t m_type;
+  int32_t m_subtype;
 };
 
 // The depth a layer draws at: the forced draw depth while one is on, else the layer's own.

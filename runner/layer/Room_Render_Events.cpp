@@ -20,20 +20,6 @@ using world::CInstance;
 using world::CLayer;
 using world::EventKind;
 
-// Sets the current layer id for the guard's life.
-class CurrentLayerScope {
- public:
-  explicit CurrentLayerScope(int32_t p_layer_id) : m_saved(GetRoomRenderState().current_layer_id) {
-    GetRoomRenderState().current_layer_id = p_layer_id;
-  }
-  ~CurrentLayerScope() { GetRoomRenderState().current_layer_id = m_saved; }
-  CurrentLayerScope(const CurrentLayerScope&) = delete;
-  CurrentLayerScope& operator=(const CurrentLayerScope&) = delete;
-
- private:
-  int32_t m_saved;
-};
-
 // The layer-script instance runs on a layer for the guard's life.
 class LayerScriptRunScope {
  public:
@@ -232,8 +218,8 @@ bool PreDrawEventPass(const ViewBounds& p_cull, EventKind p_type, int32_t p_subt
   return pass.Cleared();
 }
 
-void RunLayerScript(int32_t p_layer_id, const script::RValue& p_script, EventKind, int32_t) {
-  const CurrentLayerScope current(p_layer_id);
+void RunLayerScript(int32_t p_layer_id, const script::RValue& p_script, EventKind p_type, int32_t p_subtype) {
+  const LayerEventScope current(p_layer_id, world::EventTypeNumber(p_type), p_subtype);
   script::ScopedRValue result;
   if (script::IsKind(p_script, script::ValueKind::Object)) {
     (void)script::InvokeMethodOnSelf(script::GCGlobalStruct(), result.Get(), p_script, 0, nullptr);

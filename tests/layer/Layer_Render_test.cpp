@@ -406,6 +406,34 @@ TEST_F(LayerRenderTest, LayerScriptsRunAroundVisibleLayersOnly) {
   EXPECT_EQ(GetRoomRenderState().current_layer_id, -1);
 }
 
+script::RValue& EventScript(script::VVObjectBase*, script::VVObjectBase*, script::RValue& r_result, int,
+                            script::RValue**) {
+  const script::ErrorContext& context = script::GetErrorContext();
+  render_test::DrawLog().push_back(std::to_string(context.event_type) + "/" +
+                                   std::to_string(context.event_subtype));
+  return r_result;
+}
+
+// A layer's scripts run as the event of the pass that draws the layer, (8, 0) when the layers are
+// drawn; the event in force before comes back after them.
+TEST_F(LayerRenderTest, LayerScriptsRunAsTheDrawEvent) {
+  ASSERT_TRUE(f.r.Ready());
+  world::CLayer* layer = Layer(0);
+  script::RValue script = script::RValueMakeMethod(EventScript, nullptr);
+  layer->SetBeginScript(script);
+  layer->SetEndScript(script);
+  script::RValueFree(&script);
+  script::ErrorContext& context = script::GetErrorContext();
+  const script::ErrorContext saved = context;
+  context.event_type = 3;  // a step event's
+  context.event_subtype = 1;
+  DrawLayers(f.r.graphics->view_bounds, kViewLayers);
+  EXPECT_EQ(render_test::DrawLog(), (std::vector<std::string>{"8/0", "8/0"}));
+  EXPECT_EQ(context.event_type, 3);
+  EXPECT_EQ(context.event_subtype, 1);
+  context = saved;
+}
+
 // A wrapped text item wider than its frame is clipped to the frame through the stencil and
 // leaves the render states as it found them; unwrapped, it draws whole. The layer's offset does
 // not move it.
