@@ -480,6 +480,19 @@ void DrawBackgroundElement(const ViewBounds& p_cull, const CLayer& p_layer,
   graphics.targets.SetViewProjection(&identity, &identity, &identity);
   graphics.render_states.SetRenderState(graphics::kRsCullMode, 0);
   graphics.render_states.SetRenderState(graphics::kRsFogEnable, 0);
+  // A shader draws the quad as it draws textured ones: the white texture under texture
+  // coordinates, so that its texel times the colour is the colour.
+  graphics::GPUTexture* white = graphics.textures.WhiteTexture();
+  if (graphics.shaders.Pending() != nullptr && white != nullptr) {
+    auto* vertices = static_cast<graphics::Vertex24*>(
+        graphics.batch.AllocVerts(graphics::kPrimitiveTriangleStrip, white, sizeof(graphics::Vertex24), 4));
+    if (vertices == nullptr) return;
+    vertices[0] = {0, 0, colour, -1, -1, 1};
+    vertices[1] = {0, 1, colour, -1, 1, 1};
+    vertices[2] = {1, 0, colour, 1, -1, 1};
+    vertices[3] = {1, 1, colour, 1, 1, 1};
+    return;
+  }
   auto* vertices = static_cast<PlainVertex*>(
       graphics.batch.AllocVerts(graphics::kPrimitiveTriangleStrip, nullptr, kPlainVertexFormat, 4));
   if (vertices == nullptr) return;

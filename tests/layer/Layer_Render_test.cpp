@@ -13,6 +13,8 @@
 #include "runner/layer/Layer_Scopes.h"
 #include "runner/world/World_Host.h"
 #include "tests/layer/Render_Fixture.h"
+#include "tools/wad/Wad_Header.h"
+#include "tools/wad/Wad_Sdf_Shaders.h"
 
 namespace layer {
 namespace {
@@ -79,6 +81,33 @@ TEST_F(LayerRenderTest, BackgroundsFillTheViewTargetOrStretchOverTheRoom) {
   Frame();
   for (const auto& [x, y] : {std::pair{0, 0}, {63, 31}, {33, 17}})
     EXPECT_EQ(Pixel(x, y), kYellow) << x << "," << y;
+}
+
+// A colour background on a layer with a shader: the shader draws the fill, in the fill's colour,
+// as it draws any textured quad (its texel times the vertex colour).
+TEST_F(LayerRenderTest, AColourBackgroundOfAShadedLayerKeepsItsColour) {
+  ASSERT_TRUE(f.r.Ready());
+  wad::ShaderStageSpec pixel;
+  pixel.textures = {"ts_BaseTexture"};
+  pixel.body =
+      "in vec4 v_Colour;\nin vec2 v_TexCoord;\nout vec4 out_Colour;\n"
+      "void main() { out_Colour = texture(ts_BaseTexture, v_TexCoord) * v_Colour; }\n";
+  const std::vector<std::optional<wad::ShaderSpec>> shaders = {
+      wad::ShaderSpec{"sh_plain", 2, wad::TexturedVertexStage(), pixel, std::nullopt, std::nullopt}};
+  wad::WadWriter writer;
+  writer.AddChunk("SHDR", wad::BuildShaderChunk(writer, shaders));
+  const wad::WadFile file = writer.Finish();
+  ASSERT_TRUE(file.Ok()) << file.error;
+  platform::ByteReader all(file.bytes);
+  ASSERT_TRUE(f.r.graphics->shaders.LoadChunk(
+      all.SubView(file.chunks.front().offset + 8, file.chunks.front().size), all));
+  world::CLayer* layer = Layer(0);
+  layer->shader = 0;
+  world::CBackgroundElement* fill = Background(layer, -1);
+  fill->background->blend = kBlue & 0xFFFFFF;
+  DrawLayers(f.r.graphics->view_bounds, kViewLayers);
+  EXPECT_EQ(Pixel(5, 5), kBlue);
+  EXPECT_EQ(Pixel(60, 30), kBlue);
 }
 
 // A background tiled across the room only, scrolled down by its layer's speed: after one step the
