@@ -186,11 +186,11 @@ GRAPHICS_BUILTIN(UpdateFromVertex) {
   const int32_t source_vertex = p_argc > 3 ? script::ArgumentToInt32(p_args, 3) : 0;
   if (source_vertex < 0) return fail("source vertex must be a positive number");
   const int64_t stride = format->ByteSize();
-  const int64_t count = p_argc > 4 && script::ArgumentToInt32(p_args, 4) >= 0
-                            ? script::ArgumentToInt32(p_args, 4)
-                            : source->vertex_count;
+  const int64_t stored = source->StoredVertices(uint32_t(stride));
+  const int64_t count =
+      p_argc > 4 && script::ArgumentToInt32(p_args, 4) >= 0 ? script::ArgumentToInt32(p_args, 4) : stored;
   const int64_t source_offset = source_vertex * stride;
-  const int64_t bytes = std::min(count * stride, int64_t{source->vertex_count} * stride - source_offset);
+  const int64_t bytes = std::min(count * stride, stored * stride - source_offset);
   if (bytes <= 0) return;
   const int64_t end = bytes + destination_vertex * stride;
   if (end > INT32_MAX) return;

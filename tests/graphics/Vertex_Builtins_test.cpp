@@ -284,6 +284,9 @@ TEST_F(VertexTest, ARebuildWithAShorterFormatReadsNoFurtherThanItsData) {
     const data::IBuffer* bytes = data::FindBufferByIndex(Id(copied));
     ASSERT_NE(bytes, nullptr) << vertices;
     EXPECT_EQ(size_t(bytes->Size()), stored * 24) << vertices;
+    const RValue target = Call("vertex_create_buffer");
+    Call("vertex_update_buffer_from_vertex", {target, Num(0), buffer});
+    EXPECT_EQ(Real(Call("vertex_get_number", {target})), double(stored)) << vertices;
   }
 }
 
