@@ -144,7 +144,11 @@ TEST_F(DebugViewTest, DropDownSpecifiersNumberTheirEntries) {
 TEST_F(DebugViewTest, RefusalsAddNothing) {
   const RValue hp = Ref({m_holder, Str("hp")});
   Call("dbg_section", {Str("s")});
-  EXPECT_EQ(Raised([&] { Call("dbg_button", {Str("go"), Num(-7)}); }), "argument 1 needs to be function");
+  for (const RValue& not_callable : {Num(-7), Str("go"), Undefined()})
+    EXPECT_EQ(Raised([&] {
+                Call("dbg_button", {Str("go"), not_callable});
+              }),
+              "argument 1 needs to be function");
   EXPECT_EQ(Raised([&] {
               Call("dbg_sprite_button", {m_holder, hp, hp});
             }),
