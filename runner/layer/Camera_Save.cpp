@@ -3,7 +3,8 @@
 // speeds, borders, angle), the target, the three scripts (-1 for a method value, else the value
 // as a number) and the two flags. Room-copy marks and proxies are not saved.
 //
-// Reading checks the whole block first; only a block that reads whole replaces the cameras.
+// Reading checks the whole block first; only a block that reads whole, each camera under an id
+// that is one of its slots, replaces the cameras.
 #include <memory>
 #include <vector>
 
@@ -78,6 +79,8 @@ bool ReadCamerasFromBuffer(data::IBuffer& r_buffer, bool p_apply) {
     if (r_buffer.Overran()) return false;
     if (present != 0) cameras.push_back(ReadCamera(r_buffer));
     if (r_buffer.Overran()) return false;
+    // A camera is saved under the slot it was in; any other id is damaged data.
+    if (present != 0 && (cameras.back()->id < 0 || cameras.back()->id >= slots)) return false;
   }
   if (!p_apply) return true;
   CCameraManager& manager = CCameraManager::Get();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/data/Data.h"
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/world/World_Host.h"
 #include "tests/layer/Camera_Fixture.h"
@@ -110,6 +111,32 @@ TEST_F(CameraTest, InsertAtGrowsTheTableAndReplacesTheSlotsCamera) {
   Cameras().InsertAt(std::make_unique<CCamera>(), 40);
   EXPECT_GE(Cameras().SlotCount(), 56) << "twice the table or the id plus 16";
   EXPECT_EQ(Cameras().FindCamera(40)->id, 40);
+}
+
+// A saved camera block holds each camera under the slot it was in. A record whose id is not one
+// of the block's slots is damaged data: the block is refused whole, and the table keeps its size.
+TEST_F(CameraTest, ASavedCameraWhoseIdIsNoSlotOfItsBlockIsRefused) {
+  const struct {
+    const char* what;
+    int32_t id;
+  } cases[] = {{"far past the block", 1 << 22}, {"one past the block", 2}, {"negative", -7}};
+  const int32_t kept = Cameras().CreateCamera()->id;
+  const int32_t slots = Cameras().SlotCount();
+  for (const auto& c : cases) {
+    data::Buffer_Standard buffer(64, data::BufferKind::Grow, 1);
+    buffer.WriteS32(2);  // slots
+    buffer.WriteS32(0);  // slot 0 empty
+    buffer.WriteS32(1);  // slot 1 holds a camera
+    buffer.WriteS32(c.id);
+    for (int32_t i = 0; i < 6 * 16 + 9; ++i) buffer.WriteF32(0);
+    for (int32_t value : {-1, -1, -1, -1, 1, 0}) buffer.WriteS32(value);  // target, scripts, flags
+    for (const bool apply : {false, true}) {
+      buffer.Seek(size_t(0));
+      EXPECT_FALSE(layer::ReadCamerasFromBuffer(buffer, apply)) << c.what;
+    }
+    EXPECT_EQ(Cameras().SlotCount(), slots) << c.what;
+    EXPECT_NE(Cameras().FindCamera(kept), nullptr) << c.what << ": the cameras stay";
+  }
 }
 
 TEST_F(CameraTest, ApplyHandsTheRendererTheViewAndTheProjectionTurnedOver) {
