@@ -80,7 +80,7 @@ struct SpriteElementDef {
 };
 
 // The file stores a sequence record in a sprite record's shape: its index names the sequence, its
-// image speed is the speed scale, its image index the head position; its speed type is not read.
+// image speed is the speed scale, its image index the head position.
 struct SequenceElementDef {
   int32_t sequence_index = -1;
   float x = 0;
@@ -91,6 +91,7 @@ struct SequenceElementDef {
   uint32_t blend = 0xFFFFFFFFu;
   float alpha = 1.0f;
   float speed_scale = 1.0f;
+  int32_t speed_type = 0;   // kept for room_get_info; nothing plays by it
   float head_position = 0;  // initial
 
   bool operator==(const SequenceElementDef&) const = default;

@@ -201,7 +201,7 @@ void DescribeTile(VVObjectBase* p_out, const CTileElement& p_element) {
 void DescribeSequence(VVObjectBase* p_out, const CSequenceElement& p_element) {
   p_out->SetMemberRef("seq_id", Ref(kSequenceTag, p_element.sequence_index));
   p_out->SetMemberReal("image_speed", p_element.speed_scale);
-  p_out->SetMemberReal("speedType", 0);
+  p_out->SetMemberReal("speedType", p_element.speed_type);
   p_out->SetMemberReal("image_xscale", p_element.xscale);
   p_out->SetMemberReal("image_yscale", p_element.yscale);
   p_out->SetMemberReal("image_angle", p_element.angle);

@@ -241,6 +241,7 @@ bool ReadSequence(platform::ByteReader& p_file, platform::ByteReader& r_record,
   out_sequence->blend = shape.blend;
   out_sequence->alpha = shape.alpha;
   out_sequence->speed_scale = shape.image_speed;
+  out_sequence->speed_type = shape.speed_type;
   out_sequence->head_position = shape.image_index;
   return true;
 }

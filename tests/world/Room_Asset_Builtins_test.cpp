@@ -96,12 +96,13 @@ TEST_F(RoomAssetBuiltinsTest, NewRoomsCopiesAndInstanceRecords) {
   EXPECT_EQ(Raised([&] { Call("room_assign", {Num(1), Num(60)}); }), "Error assigning a room.");
 }
 
-// A sequence element's alpha, position and head position are whole numbers; its speed, scales
-// and angle are given as they are.
+// A sequence element's alpha, position and head position are whole numbers; its speed, speed
+// type, scales and angle are given as they are.
 TEST_F(RoomAssetBuiltinsTest, InfoTruncatesASequencesAlphaPositionAndHeadOnly) {
   CRoom* room = RoomGet(1);
   auto* sequence = TakeElement<CSequenceElement>();
   sequence->speed_scale = 1.5f;
+  sequence->speed_type = 1;
   sequence->xscale = 2.5f;
   sequence->yscale = 0.75f;
   sequence->angle = 45.5f;
@@ -119,6 +120,7 @@ TEST_F(RoomAssetBuiltinsTest, InfoTruncatesASequencesAlphaPositionAndHeadOnly) {
     const char* key;
     double value;
   } fields[] = {{"image_speed", 1.5},
+                {"speedType", 1},
                 {"image_xscale", 2.5},
                 {"image_yscale", 0.75},
                 {"image_angle", 45.5},

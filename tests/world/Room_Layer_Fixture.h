@@ -82,6 +82,7 @@ inline wad::RoomDesc EveryKindRoom() {
   sequence.y = 2;
   world::SplitColourWord(0xFFFFFFFFu, &sequence.blend, &sequence.alpha);
   sequence.speed_scale = 1.25f;
+  sequence.speed_type = 1;
   sequence.head_position = 12.0f;
   assets.sequences = std::vector<wad::LayerSequenceDesc>{sequence};
   wad::LayerParticleSystemDesc system;

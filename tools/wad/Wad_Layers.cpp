@@ -79,9 +79,10 @@ void WriteSprite(Blob& p_blob, const LayerSpriteDesc& p_sprite) {
 }
 
 void WriteSequence(Blob& p_blob, const LayerSequenceDesc& p_sequence) {
-  WriteSpriteShape(p_blob, {p_sequence.name, p_sequence.sequence_index, p_sequence.x, p_sequence.y,
-                            p_sequence.xscale, p_sequence.yscale, p_sequence.blend, p_sequence.alpha,
-                            p_sequence.speed_scale, 0, p_sequence.head_position, p_sequence.angle});
+  WriteSpriteShape(p_blob,
+                   {p_sequence.name, p_sequence.sequence_index, p_sequence.x, p_sequence.y, p_sequence.xscale,
+                    p_sequence.yscale, p_sequence.blend, p_sequence.alpha, p_sequence.speed_scale,
+                    p_sequence.speed_type, p_sequence.head_position, p_sequence.angle});
 }
 
 void WriteParticleSystem(Blob& p_blob, const LayerParticleSystemDesc& p_system) {

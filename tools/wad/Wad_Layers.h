@@ -53,7 +53,7 @@ using LayerTileDesc = world::TileElementDef;
 struct LayerSpriteDesc : world::SpriteElementDef {
   std::optional<std::string> name;
 };
-// Written in a sprite record's shape (the speed type as 0).
+// Written in a sprite record's shape.
 struct LayerSequenceDesc : world::SequenceElementDef {
   std::optional<std::string> name;
 };
