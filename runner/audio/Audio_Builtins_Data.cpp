@@ -230,6 +230,7 @@ constexpr SoundBuiltinRow kDataRows[] = {
 }  // namespace
 
 void RegisterSoundBuiltins() {
+  script::RegisterAssetKind(script::AssetKind::Sound, Audio_SoundAssetName, Audio_SoundAssetFind);
   for (std::span<const SoundBuiltinRow> rows :
        {SoundPlayBuiltins(), std::span<const SoundBuiltinRow>(kDataRows)})
     for (const SoundBuiltinRow& row : rows)

@@ -199,6 +199,24 @@ int32_t Audio_Find(const char* p_name) {
   return index;
 }
 
+namespace {
+bool SoundLibraryRunning() {
+  const AudioSystem* system = AudioSystem::Get();
+  return system != nullptr && !system->NoAudio() && system->IsRunning();
+}
+}  // namespace
+
+const char* Audio_SoundAssetName(int32_t p_index) {
+  return SoundLibraryRunning() ? Audio_GetSoundName(p_index) : nullptr;
+}
+
+int32_t Audio_SoundAssetFind(const char* p_name) {
+  if (!SoundLibraryRunning() || p_name == nullptr) return -1;
+  const auto& names = Sounds().name_map;
+  const auto found = names.find(p_name);
+  return found != names.end() ? found->second : -1;
+}
+
 double Audio_LoopGetStart(int32_t p_id) {
   double seconds = 0.0;
   (void)Run(__func__, [&] { return VVAL_LoopGetStart(p_id, &seconds); });

@@ -76,6 +76,10 @@ void Audio_SoundSetPitch(int32_t p_id, float p_pitch);
 void Audio_SoundSetPlaybackPosition(int32_t p_id, float p_seconds);
 void Audio_SoundSetListenerMask(int32_t p_handle, uint32_t p_mask);
 [[nodiscard]] int32_t Audio_Find(const char* p_name);
+// The name of a sound asset, and the sound asset of a name (-1 for none), for the look-ups of
+// assets by name; quiet (null, -1) while the library is not running.
+[[nodiscard]] const char* Audio_SoundAssetName(int32_t p_index);
+[[nodiscard]] int32_t Audio_SoundAssetFind(const char* p_name);
 [[nodiscard]] double Audio_LoopGetStart(int32_t p_id);
 [[nodiscard]] double Audio_LoopGetEnd(int32_t p_id);
 [[nodiscard]] bool Audio_LoopGetState(int32_t p_handle);

@@ -1,10 +1,13 @@
 // asset_get_ids: the references of every existing asset of one kind, each kind listed from its
 // own table (objects in the table's order without the runner's internal ones, scripts as every
-// slot from 100000, the others in ascending index without empty slots).
+// slot from 100000, sounds as the audio engine lists them, the others in ascending index without
+// empty slots).
 #include <vector>
 
+#include "runner/audio/Audio.h"
 #include "runner/builtins/Builtins_Table.h"
 #include "runner/graphics/Graphics_Host.h"
+#include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 #include "runner/sequence/Sequence.h"
@@ -73,9 +76,13 @@ std::vector<int32_t> AssetIds(AssetKind p_kind) {
       if (!sequence::SequenceSystem::Exists()) break;
       AppendExisting(ids, sequence::Curves().Capacity(), sequence::AnimCurveExists);
       break;
-    // No table of these kinds is kept yet; the tilemap kind has none by design.
     case AssetKind::Sound:
+      audio::Audio_SoundList(ids);
+      break;
     case AssetKind::ParticleSystem:
+      layer::ParticleSystemAssetIds(ids);
+      break;
+    // The tilemap kind has no table by design.
     case AssetKind::Tilemap:
       break;
   }

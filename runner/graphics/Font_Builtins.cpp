@@ -615,6 +615,16 @@ void RegisterTextBuiltins() {
 }
 
 void RegisterFontBuiltins() {
+  script::RegisterAssetKind(
+      script::AssetKind::Font,
+      [](int32_t p_index) -> const char* {
+        const Graphics* graphics = Graphics::Get();
+        return graphics && graphics->fonts.Exists(p_index) ? graphics->fonts.GetName(p_index) : nullptr;
+      },
+      [](const char* p_name) {
+        const Graphics* graphics = Graphics::Get();
+        return graphics ? graphics->fonts.FindByName(p_name) : -1;
+      });
   for (const Row& row : kFontAssetRows)
     script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }

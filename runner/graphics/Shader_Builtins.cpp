@@ -293,6 +293,16 @@ constexpr ShaderRow kShaderRows[] = {
 }  // namespace
 
 void RegisterShaderBuiltins() {
+  script::RegisterAssetKind(
+      script::AssetKind::Shader,
+      [](int32_t p_index) -> const char* {
+        const Graphics* graphics = Graphics::Get();
+        return graphics && graphics->shaders.Exists(p_index) ? graphics->shaders.GetName(p_index) : nullptr;
+      },
+      [](const char* p_name) {
+        const Graphics* graphics = Graphics::Get();
+        return graphics ? graphics->shaders.Find(p_name) : -1;
+      });
   for (const ShaderRow& row : kShaderRows)
     script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }

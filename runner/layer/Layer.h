@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "runner/platform/Service_Slot.h"
 #include "runner/platform/Subsystem_Owner.h"
@@ -254,6 +255,8 @@ void WindowToRoomCoords(float p_x, float p_y, float* out_x, float* out_y);
 [[nodiscard]] bool ParticleSystemAssetsLoad(std::span<const uint8_t> p_payload,
                                             std::span<const uint8_t> p_file, std::string* out_error);
 [[nodiscard]] int32_t ParticleSystemAssetCount();
+// The indices of the particle-system assets present, ascending.
+void ParticleSystemAssetIds(std::vector<int32_t>& r_ids);
 // A new system playing the asset's emitters; -1 when the placement fails. Without p_element the
 // system is placed as a script's new system is; a given element (of a room layer) is used as it
 // is.

@@ -208,6 +208,13 @@ int32_t ParticleSystemAssetCount() {
   return int32_t(Particles::State().assets.systems.size());
 }
 
+void ParticleSystemAssetIds(std::vector<int32_t>& r_ids) {
+  if (!Particles::Exists()) return;
+  const auto& systems = Particles::State().assets.systems;
+  for (size_t i = 0; i < systems.size(); ++i)
+    if (systems[i]) r_ids.push_back(int32_t(i));
+}
+
 int32_t ParticleSystemCreateFromAsset(int32_t p_asset, int32_t p_layer_id, bool p_persistent,
                                       world::CParticleSystemElement* p_element) {
   if (!ParticleSystemAssetExists(p_asset)) return -1;

@@ -1,6 +1,8 @@
 // The particle built-ins' argument converters and registration, and the part_type_* and
 // particle_* built-ins.
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "runner/layer/Particle_Builtin_Args.h"
 #include "runner/layer/Particle_State.h"
@@ -242,6 +244,21 @@ std::span<const ParticleBuiltinRow> TypeBuiltins() {
 }  // namespace particle_builtins
 
 void RegisterParticleBuiltins() {
+  // Particle-system assets by index and by name (the first present entry of that name).
+  script::RegisterAssetKind(
+      script::AssetKind::ParticleSystem,
+      [](int32_t p_index) -> const char* {
+        if (!ParticleSystemAssetExists(p_index)) return nullptr;
+        const std::optional<std::string>& name = Particles::State().assets.systems[size_t(p_index)]->name;
+        return name ? name->c_str() : nullptr;
+      },
+      [](const char* p_name) {
+        if (!Particles::Exists()) return -1;
+        const auto& systems = Particles::State().assets.systems;
+        for (size_t i = 0; i < systems.size(); ++i)
+          if (systems[i] && systems[i]->name && *systems[i]->name == p_name) return int32_t(i);
+        return -1;
+      });
   for (const auto rows : {particle_builtins::TypeBuiltins(), particle_builtins::SystemBuiltins()})
     for (const particle_builtins::ParticleBuiltinRow& row : rows)
       script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);

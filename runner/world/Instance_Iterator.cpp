@@ -348,6 +348,12 @@ void InstallWorldServices() {
         return World::Exists() && PathExists(p_index) ? PathGetName(p_index) : nullptr;
       },
       [](const char* p_name) { return World::Exists() ? PathFindByName(p_name) : -1; });
+  script::RegisterAssetKind(
+      script::AssetKind::Timeline,
+      [](int32_t p_index) -> const char* {
+        return World::Exists() && TimeLineExists(p_index) ? TimeLineGetName(p_index) : nullptr;
+      },
+      [](const char* p_name) { return World::Exists() ? TimeLineFind(p_name) : -1; });
   script::SetHandleCheck(script::kRefTagInstance, [](uint32_t, int32_t p_index) {
     return p_index == script::kTargetNone ||
            (World::Exists() && p_index >= kFirstInstanceId && p_index <= InstanceIdCounter());

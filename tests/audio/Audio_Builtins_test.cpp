@@ -12,6 +12,7 @@
 #include "runner/data/Ds_Containers.h"
 #include "runner/script/Script.h"
 #include "tests/audio/Audio_Builtins_Fixture.h"
+#include "tests/support/Asset_Lookup.h"
 #include "tests/support/Temp_Folder.h"
 #include "tools/wad/Wad_Sounds.h"
 
@@ -393,6 +394,20 @@ TEST_F(SoundBuiltinTest, CountingAndDebugOperationsReportTheLibrarysStateOrTheir
   EXPECT_TRUE(Audio_EngineGetDebugInfo().empty());
   EXPECT_EQ(Audio_EngineAcquireDebugSignal().frames, 0);
   EXPECT_EQ(log.CountOf("Warning: Prevented call into an uninitialised vval from "), 5u);
+}
+
+// Sounds are assets that scripts find by name (asset_get_index and the tag built-ins), quietly
+// for names that are no sound, and name by index.
+TEST_F(SoundBuiltinTest, SoundsAreFoundByNameAmongTheAssets) {
+  const int32_t first = AddSound("snd_first", 0.1);
+  const int32_t second = AddSound("snd_second", 0.1);
+  LogCapture log;
+  ::testing_support::ExpectAssetsFoundByName(
+      script::AssetKind::Sound,
+      {{"snd_first", first}, {"snd_second", second}, {"snd_third", -1}, {"SND_FIRST", -1}});
+  EXPECT_STREQ(script::AssetGetName(second, int32_t(script::AssetKind::Sound)), "snd_second");
+  EXPECT_EQ(script::AssetGetName(second + 1, int32_t(script::AssetKind::Sound)), nullptr);
+  EXPECT_EQ(log.Captured(), "") << "a name that is no sound is no error";
 }
 
 TEST_F(SoundBuiltinTest, WithoutAudioEveryBuiltInGivesItsDefaultSilently) {

@@ -12,6 +12,7 @@
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/script/Script.h"
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/support/Asset_Lookup.h"
 #include "tests/support/Builtin_Call.h"
 #include "tools/wad/Wad_Sdf_Shaders.h"
 
@@ -363,6 +364,23 @@ TEST_F(ShaderBufferTest, UniformFloatsFromABuffer) {
 
 // texture_set_stage binds a page where the shader reads it: each page's colour is drawn, not only
 // recorded for the state stack, and -1 unbinds the stage, which then reads white.
+// Shaders are assets that scripts find by name (asset_get_index and the tag built-ins): the first
+// slot of the name; an empty slot has no name.
+class ShaderAssetTest : public testing_support::BuiltinCallTest {};
+
+TEST_F(ShaderAssetTest, ShadersAreFoundByNameAmongTheAssets) {
+  ShaderFixture f;
+  if (!f.r.Ready()) GTEST_SKIP() << "no GL device";
+  graphics::RegisterShaderBuiltins();
+  ASSERT_TRUE(f.Load({std::nullopt, InvertShader("sh_invert"), InvertShader("sh_invert")}));
+  ::testing_support::ExpectAssetsFoundByName(script::AssetKind::Shader,
+                                             {{"sh_invert", 1}, {"sh_other", -1}, {"SH_INVERT", -1}});
+  const int32_t kind = int32_t(script::AssetKind::Shader);
+  EXPECT_STREQ(script::AssetGetName(2, kind), "sh_invert");
+  EXPECT_EQ(script::AssetGetName(0, kind), nullptr) << "an empty slot";
+  EXPECT_EQ(script::AssetGetName(3, kind), nullptr);
+}
+
 class TextureStageTest : public testing_support::BuiltinCallTest {};
 
 TEST_F(TextureStageTest, APageSetOnAStageIsWhatTheShaderReadsThere) {

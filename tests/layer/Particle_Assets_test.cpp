@@ -4,8 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "runner/builtins/Builtins.h"
 #include "runner/world/World_Host.h"
 #include "tests/layer/Particle_Fixture.h"
+#include "tests/support/Asset_Lookup.h"
 #include "tools/wad/Wad_Particles.h"
 
 namespace layer {
@@ -113,6 +115,31 @@ TEST_F(ParticleAssetTest, ParticleAssets_SystemsTakeTheirEmittersFromLastToFirst
   ASSERT_EQ(script::ArrayLength(listed), 2);
   EXPECT_EQ(Text(*listed.pArray->m_elements[0].pObj->FindVariableByName("name")), "e7");
   script::RValueFree(&info);
+}
+
+// Particle-system assets are found by name among the assets (the first present entry of the
+// name), named by index, and listed without their empty slots.
+TEST_F(ParticleAssetTest, ParticleAssets_SystemsAreFoundByNameAmongTheAssets) {
+  wad::ParticleSystemDesc first, unnamed, again;
+  first.name = "ps_smoke";
+  again.name = "ps_smoke";
+  ASSERT_TRUE(Load({Named("a")}, {first, std::nullopt, unnamed, again})) << m_error;
+  ::testing_support::ExpectAssetsFoundByName(script::AssetKind::ParticleSystem,
+                                             {{"ps_smoke", 0}, {"ps_fire", -1}, {"PS_SMOKE", -1}});
+  const int32_t kind = int32_t(script::AssetKind::ParticleSystem);
+  EXPECT_STREQ(script::AssetGetName(3, kind), "ps_smoke");
+  EXPECT_EQ(script::AssetGetName(1, kind), nullptr) << "an empty slot";
+  EXPECT_EQ(script::AssetGetName(2, kind), nullptr) << "a system without a name";
+  builtins::RegisterAssetIdBuiltins();
+  const RValue listed = Call("asset_get_ids", {Num(kind)});
+  ASSERT_TRUE(script::IsKind(listed, script::ValueKind::Array));
+  std::vector<int32_t> ids;
+  for (int32_t i = 0; i < listed.pArray->m_length; ++i) {
+    const RValue& id = listed.pArray->m_elements[i];
+    EXPECT_EQ(script::RefTag(id), script::AssetTag(script::AssetKind::ParticleSystem));
+    ids.push_back(script::RefIndex(id));
+  }
+  EXPECT_EQ(ids, (std::vector<int32_t>{0, 2, 3}));
 }
 
 TEST_F(ParticleAssetTest, ParticleAssets_BurstEmittersFireAtCreationOrWhenTheirDelayEnds) {

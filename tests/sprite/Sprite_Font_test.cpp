@@ -128,6 +128,24 @@ TEST_F(SpriteFont, MissingSpritesAndEmptySpritesMakeNoFont) {
   EXPECT_EQ(G().fonts.Count(), before);
 }
 
+// Fonts are assets that scripts find by name: asset_get_index answers a font reference and
+// asset_get_type the font kind; a deleted font is found no more.
+TEST_F(SpriteFont, FontsAreFoundByNameAmongTheAssets) {
+  const RValue added = Call("font_add_sprite", {Ref(kSpriteTag, Sprite(2)), Num(48), Num(0), Num(0)});
+  const auto index = int32_t(uint32_t(added.v64));
+  ASSERT_GE(index, 0);
+  const std::string name = "__newfont" + std::to_string(index);
+  const RValue found = Call("asset_get_index", {Str(name.c_str())});
+  ASSERT_TRUE(script::IsKind(found, script::ValueKind::Ref));
+  EXPECT_EQ(script::RefTag(found), kFontTag);
+  EXPECT_EQ(script::RefIndex(found), index);
+  EXPECT_EQ(Real(Call("asset_get_type", {Str(name.c_str())})), 6);
+  EXPECT_STREQ(script::AssetGetName(index, 6), name.c_str());
+  (void)Call("font_delete", {Ref(kFontTag, index)});
+  EXPECT_EQ(Real(Call("asset_get_index", {Str(name.c_str())})), -1);
+  EXPECT_EQ(script::AssetGetName(index, 6), nullptr);
+}
+
 TEST_F(SpriteFont, BuiltinsAddReplaceAndDescribeSpriteFonts) {
   const int32_t digits = Sprite(10);
   const int32_t pair = Sprite(2);

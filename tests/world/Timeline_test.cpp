@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runner/world/World.h"
+#include "tests/support/Asset_Lookup.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/support/Link_Record.h"
 #include "tests/world/World_Fixture.h"
@@ -162,6 +163,18 @@ TEST_F(TimelineTest, TableAndBuiltins) {
   EXPECT_NE(
       LastError([&] { Call("timeline_delete", {Num(0)}); }).find("Trying to delete non-existing timeline."),
       std::string::npos);
+}
+
+// Timelines are assets that scripts find by name (asset_get_index and the tag built-ins) and
+// name by index; an empty slot has no name.
+TEST_F(TimelineTest, TimelinesAreFoundByNameAmongTheAssets) {
+  ASSERT_TRUE(Load({Steps("tl_a", {1}), std::nullopt, Steps("tl_b", {})}));
+  ::testing_support::ExpectAssetsFoundByName(script::AssetKind::Timeline,
+                                             {{"tl_a", 0}, {"tl_b", 2}, {"tl_c", -1}, {"TL_A", -1}});
+  const int32_t kind = int32_t(script::AssetKind::Timeline);
+  EXPECT_STREQ(script::AssetGetName(2, kind), "tl_b");
+  EXPECT_EQ(script::AssetGetName(1, kind), nullptr);
+  EXPECT_EQ(script::AssetGetName(3, kind), nullptr);
 }
 
 TEST_F(TimelineTest, ExistenceAndDeletionAnswerNumbersAndMethodsNameTheirScript) {
