@@ -1,7 +1,7 @@
 // The sprite drawing entries: each checks the sprite, picks the frame, culls whole sprites
 // against the view where it may, and hands bitmap frames to the texture-page entry routines.
-// Nine-slice sprites go to the nine-slice drawing, skeleton sprites to the skeleton drawing; vector
-// sprites draw nothing yet.
+// Nine-slice sprites go to the nine-slice drawing, skeleton sprites to the skeleton drawing, vector
+// sprites to the vector drawing.
 // The run of plain instance draws (Sprite_Instance_Run.h) is here beside the entry it stands for.
 #include <algorithm>
 #include <array>
@@ -258,7 +258,12 @@ void CSprite::Draw(float p_subimage, float p_x, float p_y) const {
 void CSprite::DrawStretched(float p_subimage, float p_x, float p_y, float p_width, float p_height,
                             uint32_t p_colour, float p_alpha) const {
   if (frame_count < 1 || p_width <= 0 || p_height <= 0 || width <= 0 || height <= 0) return;
-  if ((sequence && p_subimage < 0) || kind != SpriteKind::Bitmap) return;
+  if (sequence && p_subimage < 0) return;
+  // A vector frame is the truncated sub-image; its origin does not apply either.
+  if (IsVector())
+    return DrawVectorFrame(*this, int32_t(std::clamp(p_subimage, -2147483648.0f, 2147483520.0f)), p_x, p_y,
+                           p_width / float(width), p_height / float(height), 0, p_colour, p_alpha, false);
+  if (kind != SpriteKind::Bitmap) return;
   const int32_t frame = FrameOf(*this, p_subimage);
   if (NineSliceOn(*this)) {
     DrawNineSlice(*this, frame, p_x, p_y, p_width, p_height, 0, p_colour, p_alpha, false);

@@ -185,9 +185,11 @@ inline constexpr int32_t kVectorLastKind = 9;  // 6, 7 and 9: four bytes a texel
     const VectorItem& p_item, std::span<const uint8_t> p_tables);
 
 // Draws frame p_frame of a vector sprite (the timeline's frame for kind 1, the shape list for
-// kind 3) at (p_x, p_y) with its origin, scale, angle in degrees, colour (0xBBGGRR) and alpha.
+// kind 3) at (p_x, p_y) with its origin (none without p_use_origin), scale, angle in degrees,
+// colour (0xBBGGRR) and alpha.
 void DrawVectorFrame(const CSprite& p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale,
-                     float p_yscale, float p_angle, uint32_t p_colour, float p_alpha);
+                     float p_yscale, float p_angle, uint32_t p_colour, float p_alpha,
+                     bool p_use_origin = true);
 // Copies of the frame over p_region (x, y, width, height) along the tiled axes, one at p_x or p_y
 // on an axis that is not tiled.
 void DrawVectorTiled(const CSprite& p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale,

@@ -450,7 +450,7 @@ class ClipLayers {
 }  // namespace
 
 void DrawVectorFrame(const CSprite& p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale,
-                     float p_yscale, float p_angle, uint32_t p_colour, float p_alpha) {
+                     float p_yscale, float p_angle, uint32_t p_colour, float p_alpha, bool p_use_origin) {
   graphics::Graphics* graphics = graphics::Graphics::Get();
   const VectorData* data = p_sprite.vector.get();
   if (graphics == nullptr || data == nullptr) return;
@@ -461,7 +461,8 @@ void DrawVectorFrame(const CSprite& p_sprite, int32_t p_frame, float p_x, float 
             kZeroAdder,
             kZeroAdder,
             &scratch};
-  const float x_origin = float(p_sprite.x_origin), y_origin = float(p_sprite.y_origin);
+  const float x_origin = p_use_origin ? float(p_sprite.x_origin) : 0.0f;
+  const float y_origin = p_use_origin ? float(p_sprite.y_origin) : 0.0f;
   if (p_sprite.kind == SpriteKind::Svg) {
     const Affine at = FramePlacement(x_origin, y_origin, 1.0f, p_x, p_y, p_xscale, p_yscale, p_angle);
     DrawGroups(*graphics, p_sprite, data->groups, at, tint,

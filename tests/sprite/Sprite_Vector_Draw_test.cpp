@@ -257,6 +257,26 @@ TEST_F(VectorDraw, AClipLayerShowsTheObjectsUpToItsDepthOnlyInsideItsShape) {
   EXPECT_TRUE(gal_test::Near(Pixel(34, 8), kVectorRed, kVectorTolerance));
 }
 
+// Stretched, a vector sprite is scaled to the size asked for and its origin never applies: the
+// image's top-left corner lands on the position, as a bitmap sprite's does.
+TEST_F(VectorDraw, StretchedDrawingScalesToTheSizeFromTheTopLeftCorner) {
+  sprite::CSprite& square = Svg({Solid(kVectorRed, Square(4))}, 8, 8);
+  square.x_origin = square.y_origin = 4;
+  square.DrawStretched(0, 10, 10, 16, 16, 0xFFFFFF, 1);
+  const struct {
+    int32_t x, y;
+    bool red;
+  } cases[] = {{11, 11, true},  {16, 16, true}, {19, 12, false},
+               {12, 19, false}, {4, 4, false},  {7, 12, false}};
+  for (const auto& c : cases) {
+    if (c.red)
+      EXPECT_TRUE(gal_test::Near(Pixel(c.x, c.y), kVectorRed, kVectorTolerance))
+          << c.x << ", " << c.y << ": " << std::hex << Pixel(c.x, c.y);
+    else
+      EXPECT_EQ(Pixel(c.x, c.y), kClear) << c.x << ", " << c.y;
+  }
+}
+
 TEST_F(VectorDraw, TilingAlongOneAxisRepeatsAcrossTheRegionAndDrawsOnceDown) {
   sprite::CSprite& square = Svg({Solid(kVectorRed, Square(4))}, 8, 8);
   const float region[4] = {0, 0, 64, 32};
