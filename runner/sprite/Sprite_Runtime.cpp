@@ -294,6 +294,13 @@ void CSprite::AddFrameFromBitmap(graphics::CBitmap32 p_image) {
   // a sprite grown frame by frame does not remake every page on every frame.
   const bool pages_kept =
       frames_owned && bitmaps.size() == size_t(frame_count) && own_textures.size() == bitmaps.size();
+  // Frames whose pixels are not kept (a sprite loaded without them, or one that took copied
+  // frames) are read back first: their pages are made again from the bitmaps below.
+  if (compressed_image.empty() && bitmaps.size() < size_t(frame_count)) {
+    std::vector<graphics::CBitmap32> kept;
+    for (int32_t j = 0; j < frame_count; ++j) kept.push_back(CutToSize(FrameBitmap(j), width, height));
+    bitmaps = std::move(kept);
+  }
   bitmaps.resize(size_t(frame_count));
   bitmaps.push_back(CutToSize(std::move(p_image), width, height));
   frame_count = int32_t(bitmaps.size());

@@ -451,9 +451,14 @@ class SpriteCopyBuiltins : public SpriteEditBuiltins {
     WritePng(p_name, p_width, p_height);
     return SpriteOf(Call("sprite_add", {Str(p_name), Num(p_frames), Num(0), Num(0), Num(0), Num(0)}));
   }
+  // A frame's pixel, or kNoPixel when the frame cannot be read or is smaller.
+  static constexpr uint32_t kNoPixel = 0x12345678;
   static uint32_t PixelOf(int32_t p_sprite, int32_t p_frame, int32_t p_x, int32_t p_y) {
     const graphics::CBitmap32 bitmap = sprite::FindSpriteByIndex(p_sprite)->FrameBitmap(p_frame);
-    return bitmap.GetPixels()[size_t(p_y * bitmap.GetWidth() + p_x)];
+    const size_t at = size_t(p_y * bitmap.GetWidth() + p_x);
+    return bitmap.IsValid() && p_x < bitmap.GetWidth() && at < bitmap.GetPixels().size()
+               ? bitmap.GetPixels()[at]
+               : kNoPixel;
   }
 };
 
@@ -623,6 +628,37 @@ TEST_F(SpriteCopyBuiltins, SurfacesGiveNewSpritesAndFrames) {
                    {Num(data_sprite.index), id, Num(0), Num(0), Num(4), Num(4), Num(0), Num(0)});
             }),
             "sprite_add_from_surface() requires the destination sprite to have been duplicated");
+  g.surfaces.Free(surface, true);
+}
+
+// A frame added from a surface to a sprite that keeps no pixels of its frames (loaded by
+// sprite_add_ext, or a duplicate of one) leaves the frames it had as they were.
+TEST_F(SpriteCopyBuiltins, AFrameFromASurfaceKeepsTheFramesOfASpriteWithoutPixels) {
+  graphics::Graphics& g = *f->r.graphics;
+  const int32_t surface = g.surfaces.Create(8, 8, -1, graphics::kFormatRgba8);
+  ASSERT_GE(surface, 0);
+  ASSERT_TRUE(g.surfaces.SetTargetStage(0, surface, -1));
+  g.targets.Clear(kGreen, 1.0f, 0, graphics::kClearColour);
+  ASSERT_TRUE(g.surfaces.ResetTarget());
+  RValue id;
+  script::RValueInitRef(&id, 0x8000004, surface);
+  WriteBlockPng("block.png", 8, 8, 2, 2, 5, 5);
+  const int32_t loaded = SpriteOf(Call("sprite_add_ext", {Str("block.png"), Num(1), Num(0), Num(0), Num(0)}));
+  FinishLoads();
+  ASSERT_GE(loaded, 0);
+  const int32_t copy = SpriteOf(Call("sprite_duplicate", {Num(loaded)}));
+  ASSERT_GE(copy, 0);
+  for (const int32_t index : {loaded, copy}) {
+    SCOPED_TRACE(index);
+    Call("sprite_add_from_surface", {Num(index), id, Num(0), Num(0), Num(8), Num(8), Num(0), Num(0)});
+    const sprite::CSprite* grown = sprite::FindSpriteByIndex(index);
+    ASSERT_EQ(grown->frame_count, 2);
+    ASSERT_NE(grown->GetTexture(0), nullptr);
+    ASSERT_NE(grown->GetTexture(1), nullptr);
+    EXPECT_EQ(PixelOf(index, 0, 3, 3), kPngBlue) << "the first frame as it was";
+    EXPECT_EQ(PixelOf(index, 0, 0, 0), 0u);
+    EXPECT_EQ(PixelOf(index, 1, 0, 0), kGreen) << "the new frame";
+  }
   g.surfaces.Free(surface, true);
 }
 
