@@ -31,8 +31,9 @@ Clipped ClipRect(int32_t p_x, int32_t p_y, int32_t p_width, int32_t p_height, in
   Clipped clipped{std::max(p_x, 0), std::max(p_y, 0), 0, 0};
   const int32_t width = p_x < 0 ? p_width + p_x : p_width;
   const int32_t height = p_y < 0 ? p_height + p_y : p_height;
-  clipped.width = width + clipped.x <= p_texture_width ? width : p_texture_width - clipped.x;
-  clipped.height = height + clipped.y <= p_texture_height ? height : p_texture_height - clipped.y;
+  // The sums in 64 bits: a corner far out (up to the top of the integer range) clips to nothing.
+  clipped.width = int64_t{width} + clipped.x <= p_texture_width ? width : p_texture_width - clipped.x;
+  clipped.height = int64_t{height} + clipped.y <= p_texture_height ? height : p_texture_height - clipped.y;
   return clipped;
 }
 

@@ -199,6 +199,19 @@ TEST_F(SurfaceTest, CopyPartAndGrabOutsideTheSurface) {
           << row << "," << column;
 }
 
+// Coordinates at the ends of the integer range read nothing, the frame's as a surface's.
+TEST_F(SurfaceTest, PixelsFarOutsideReadAsZero) {
+  const RValue surface = Surface(4, 4);
+  Fill(surface, kRed);
+  const double far[][2] = {{2147483647, 0}, {0, 2147483647}, {-2147483648.0, 0}, {2147483647, 2147483647}};
+  for (const auto& at : far) {
+    EXPECT_EQ(Real(Call("surface_getpixel", {surface, Num(at[0]), Num(at[1])})), 0) << at[0] << "," << at[1];
+    EXPECT_EQ(Real(Call("surface_getpixel_ext", {surface, Num(at[0]), Num(at[1])})), 0);
+    EXPECT_EQ(Real(Call("draw_getpixel", {Num(at[0]), Num(at[1])})), 0);
+  }
+  EXPECT_EQ(Real(Call("surface_getpixel", {surface, Num(3), Num(3)})), kRed);
+}
+
 TEST_F(SurfaceTest, SavesPngFilesOfRgbaSurfacesOnly) {
   testing_support::TempFolder folder;
   data::SetSandboxRoots((folder.Root() + "/bundle/").c_str(), (folder.Root() + "/save/").c_str());
