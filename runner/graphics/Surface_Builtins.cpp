@@ -325,8 +325,9 @@ GRAPHICS_BUILTIN(ScreenSave) {
 }
 
 GRAPHICS_BUILTIN(ScreenSavePart) {
-  int32_t x = script::ArgumentToInt32(p_args, 1), y = script::ArgumentToInt32(p_args, 2);
-  int32_t width = script::ArgumentToInt32(p_args, 3), height = script::ArgumentToInt32(p_args, 4);
+  // In 64 bits: a corner far left of the window with a negative size passes the integer range.
+  int64_t x = script::ArgumentToInt32(p_args, 1), y = script::ArgumentToInt32(p_args, 2);
+  int64_t width = script::ArgumentToInt32(p_args, 3), height = script::ArgumentToInt32(p_args, 4);
   if (x < 0) {
     width += x;
     x = 0;
@@ -338,7 +339,8 @@ GRAPHICS_BUILTIN(ScreenSavePart) {
   width = std::min(width, SurfaceG().WindowRecord().client_width - x);
   height = std::min(height, SurfaceG().WindowRecord().client_height - y);
   if (width <= 0 || height <= 0) return;
-  SaveScreen(script::ArgumentToString(p_args, 0), "screen_save_part()", x, y, width, height);
+  SaveScreen(script::ArgumentToString(p_args, 0), "screen_save_part()", int32_t(x), int32_t(y),
+             int32_t(width), int32_t(height));
 }
 
 constexpr BuiltinRow kSurfaceRows[] = {

@@ -240,6 +240,39 @@ TEST_F(SurfaceTest, SavesPngFilesOfRgbaSurfacesOnly) {
   EXPECT_TRUE(folder.Read("save/r8.png").empty());
 }
 
+// A part of the frame starting left of it keeps only what lies inside; a rectangle whose corner
+// and size together pass the bottom of the integer range saves nothing.
+TEST_F(SurfaceTest, ScreenPartsAreClippedToTheWindow) {
+  testing_support::TempFolder folder;
+  data::SetSandboxRoots((folder.Root() + "/bundle/").c_str(), (folder.Root() + "/save/").c_str());
+  Call("draw_clear", {Num(kRed)});
+  const struct {
+    const char* name;
+    double x, y, width, height;
+    int32_t saved_width, saved_height;  // 0: no file
+  } cases[] = {
+      {"strip.png", -10, 0, 30, 4, 20, 4},
+      {"corner.png", 60, 30, 10, 10, 4, 2},
+      {"low_x.png", -2147483648.0, 0, -1, 4, 0, 0},
+      {"low_y.png", 0, -2147483648.0, 4, -1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    Call("screen_save_part", {Str(c.name), Num(c.x), Num(c.y), Num(c.width), Num(c.height)});
+    const std::string file = folder.Read(std::string("save/") + c.name);
+    if (c.saved_width == 0) {
+      EXPECT_TRUE(file.empty()) << c.name;
+      continue;
+    }
+    graphics::ImageResult<graphics::DecodedImage> image =
+        graphics::DecodePng({reinterpret_cast<const uint8_t*>(file.data()), file.size()});
+    ASSERT_TRUE(image.Ok()) << c.name;
+    EXPECT_EQ(image.value->width, c.saved_width) << c.name;
+    EXPECT_EQ(image.value->height, c.saved_height) << c.name;
+    EXPECT_EQ(Word(*image.value, 0), 0xFF0000FFu) << c.name;
+  }
+  data::SetSandboxRoots(nullptr, nullptr);
+}
+
 TEST_F(SurfaceTest, BuffersReadAndWriteSurfacePixels) {
   data::RegisterBufferBuiltins();
   const RValue surface = Surface(2, 2);
