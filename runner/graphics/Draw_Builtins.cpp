@@ -24,9 +24,9 @@ DrawState& D() {
 float F(const RValue* p_args, int p_index) {
   return script::ArgumentToFloat(p_args, p_index);
 }
-// The outline switch: exactly 1 means outline.
+// The outline switch: a script truth value (a number above 0.5, or true).
 bool Outline(const RValue* p_args, int p_index) {
-  return script::ArgumentToReal(p_args, p_index) == 1.0;
+  return script::ArgumentToBool(p_args, p_index);
 }
 
 // ---- Shapes -----------------------------------------------------------------------------------
@@ -101,8 +101,7 @@ GRAPHICS_BUILTIN(DrawArrow) {
   D().Arrow(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3), F(p_args, 4));
 }
 GRAPHICS_BUILTIN(DrawButton) {
-  D().Button(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3),
-             script::ArgumentToReal(p_args, 4) == 1.0);
+  D().Button(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3), script::ArgumentToBool(p_args, 4));
 }
 GRAPHICS_BUILTIN(DrawHealthbar) {
   const uint32_t low = ColourArg(p_args, 6), high = ColourArg(p_args, 7);

@@ -127,6 +127,29 @@ TEST_F(PrimitiveTest, RoundRectanglesCutTheirCornersAndOutlinesLeaveTheInside) {
   EXPECT_EQ(Pixel(45, 1), kBlack);
 }
 
+// The outline switch is a script truth value: any number above 0.5 outlines, as true does.
+TEST_F(PrimitiveTest, AnyTrueOutlineSwitchOutlines) {
+  Colour(kRed);
+  const struct {
+    double outline;
+    bool outlined;
+  } cases[] = {{1, true}, {2, true}, {0.75, true}, {-1, false}, {0.5, false}, {0, false}};
+  for (const auto& c : cases) {
+    Call("draw_clear", {Num(0)});
+    Call("draw_rectangle", {Num(0), Num(0), Num(9), Num(9), Num(c.outline)});
+    Call("draw_circle", {Num(20), Num(5), Num(5), Num(c.outline)});
+    Call("draw_roundrect", {Num(30), Num(0), Num(49), Num(19), Num(c.outline)});
+    const uint32_t inside = c.outlined ? kBlack : kOpaqueRed;
+    EXPECT_EQ(Pixel(5, 5), inside) << "rectangle " << c.outline;
+    EXPECT_EQ(Pixel(21, 6), inside) << "circle " << c.outline;
+    EXPECT_EQ(Pixel(40, 10), inside) << "round rectangle " << c.outline;
+  }
+  // The button's up switch likewise: up puts white at the top left.
+  Call("draw_clear", {Num(0)});
+  Call("draw_button", {Num(0), Num(0), Num(20), Num(20), Num(2)});
+  EXPECT_EQ(Pixel(1, 1), 0xFFFFFFFFu);
+}
+
 TEST_F(PrimitiveTest, LinesCarryThePixelOffsetAndWidth) {
   Colour(kRed);
   Call("draw_line", {Num(0), Num(3.5), Num(30), Num(3.5)});
