@@ -194,7 +194,8 @@ void InstanceDestroyBuiltin(RValue&, VVObjectBase* p_self, VVObjectBase* p_other
   for (VVObjectBase* current = it.Current(); current; current = it.Current()) {
     it.Advance();
     CInstance* instance = AsInstance(current);
-    if (!instance || (instance->flags & (kInstanceDeleted | kInstanceDeactivated))) continue;
+    if (!instance || RefuseManagedDestroy(instance)) continue;
+    if (instance->flags & (kInstanceDeleted | kInstanceDeactivated)) continue;
     if (ManagedDestroyQueues(*instance))
       QueueManagedDestroy(instance, with_events);
     else if (with_events)

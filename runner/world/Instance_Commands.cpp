@@ -310,6 +310,16 @@ bool RefuseManagedChange(const CInstance* p_instance) {
   return true;
 }
 
+bool RefuseManagedDestroy(const CInstance* p_instance) {
+  const script::RollbackChecks& lock = script::GetRollbackChecks();
+  if (lock.read_only_depth <= 0 || p_instance == nullptr || p_instance->object == nullptr ||
+      !(p_instance->object->flags & kObjectManaged))
+    return false;
+  script::ReportRuntimeError(
+      "Unable to destroy managed object during draw or destroy event and before the rollback start event.");
+  return true;
+}
+
 void PositionDestroy(float p_x, float p_y) {
   CRoom* room = CurrentRoom();
   if (!room) return;

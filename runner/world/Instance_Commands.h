@@ -77,6 +77,8 @@ void FinishQueuedManagedDestroys(CRoom& r_room);
 [[nodiscard]] bool RefuseManagedCreation(int32_t p_object);
 // The lock's refusal of a change to an instance of a managed object; true when refused.
 [[nodiscard]] bool RefuseManagedChange(const CInstance* p_instance);
+// The lock's refusal of destroying an instance of a managed object; true when refused.
+[[nodiscard]] bool RefuseManagedDestroy(const CInstance* p_instance);
 // DestroyWithEvents for every instance of the room whose mask covers the point.
 void PositionDestroy(float p_x, float p_y);
 

@@ -1,7 +1,7 @@
 // Managed instances while a rollback session is active: instance_destroy queues their destroy at
 // the rollback frame and the room carries it out once the confirmed frame has passed it; the
-// managed-object lock refuses new managed instances, writes to their variables and changing
-// their object.
+// managed-object lock refuses new managed instances, writes to their variables, changing their
+// object and destroying them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -97,33 +97,46 @@ TEST_F(RollbackManagedTest, TheLockRefusesNewInstancesAndWritesWithItsReason) {
   EXPECT_EQ(Raised([&] { Call("instance_create_depth", {Num(0), Num(0), Num(0), Num(kPlain)}); }), "");
 }
 
-// instance_change of an instance whose object is managed is refused while the lock is held; an
-// unmanaged object's instance, or any once the lock is released, changes.
-TEST_F(RollbackManagedTest, TheLockRefusesChangingAManagedObjectsInstance) {
+// instance_change and instance_destroy of an instance whose object is managed are refused while
+// the lock is held (the instance keeps its object, or stays); an unmanaged object's instance, or
+// any once the lock is released, changes or goes.
+TEST_F(RollbackManagedTest, TheLockRefusesChangingOrDestroyingAManagedObjectsInstance) {
   const struct {
+    bool destroy;
     bool managed_object;
     int32_t lock_depth;
     const char* raised;
   } kCases[] = {
-      {true, 1, "Unable to change managed object: Managed object can't be changed during the draw event"},
-      {true, 0, ""},
-      {false, 1, ""},
+      {false, true, 1,
+       "Unable to change managed object: Managed object can't be changed during the draw event"},
+      {false, true, 0, ""},
+      {false, false, 1, ""},
+      {true, true, 1,
+       "Unable to destroy managed object during draw or destroy event and before the rollback start event."},
+      {true, true, 0, ""},
+      {true, false, 1, ""},
   };
   script::RollbackChecks& lock = script::GetRollbackChecks();
   lock.enabled = true;
   lock.reason = "Managed object can't be changed during the draw event";
   for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << (c.destroy ? "destroy" : "change") << ", managed " << c.managed_object
+                                    << ", lock " << c.lock_depth);
     CObjectDef* plain = FindObjectByIndex(kPlain);
     plain->flags = c.managed_object ? (plain->flags | kObjectManaged) : (plain->flags & ~kObjectManaged);
     CInstance* ship = Spawn(kPlain);
     lock.read_only_depth = c.lock_depth;
-    EXPECT_EQ(Raised([&] {
-                CallAs(ship, ship, "instance_change", {Num(testing_support::kChild), Num(0)});
-              }),
-              c.raised)
-        << c.managed_object << c.lock_depth;
-    EXPECT_EQ(ship->object_index, *c.raised != 0 ? kPlain : testing_support::kChild)
-        << c.managed_object << c.lock_depth;
+    const bool refused = *c.raised != 0;
+    if (c.destroy) {
+      EXPECT_EQ(Raised([&] { Call("instance_destroy", {Num(ship->id)}); }), c.raised);
+      EXPECT_EQ(bool(ship->flags & kInstanceDeleted), !refused);
+    } else {
+      EXPECT_EQ(Raised([&] {
+                  CallAs(ship, ship, "instance_change", {Num(testing_support::kChild), Num(0)});
+                }),
+                c.raised);
+      EXPECT_EQ(ship->object_index, refused ? kPlain : testing_support::kChild);
+    }
     lock.read_only_depth = 0;
   }
 }
