@@ -142,6 +142,13 @@ bool CollisionPairExists(int32_t p_a, int32_t p_b) {
 int32_t CollisionPairCount() {
   return int32_t(Lists().pairs.size());
 }
+std::vector<std::pair<int32_t, int32_t>> CollisionPairList() {
+  std::vector<std::pair<int32_t, int32_t>> pairs;
+  pairs.reserve(Lists().pairs.size());
+  for (const int64_t pair : Lists().pairs)
+    pairs.emplace_back(int32_t(uint32_t(pair)), int32_t(uint32_t(uint64_t(pair) >> 32)));
+  return pairs;
+}
 void CollisionPartners(int32_t p_object, std::vector<int32_t>& out_partners) {
   out_partners.clear();
   for (const int64_t pair : Lists().pairs) {

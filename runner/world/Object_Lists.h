@@ -8,6 +8,7 @@
 // Threads: main thread only.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "runner/world/Event_Types.h"
@@ -25,6 +26,8 @@ void CreateColPairs();
 // True when objects a and b have a collision event between them (pair mode).
 bool CollisionPairExists(int32_t p_a, int32_t p_b);
 int32_t CollisionPairCount();
+// Every pair of the set as (lower index, higher index), in no fixed order (pair mode).
+[[nodiscard]] std::vector<std::pair<int32_t, int32_t>> CollisionPairList();
 // The partners of object p_object: the other index of every pair that holds it (itself for a pair
 // with itself), in no fixed order.
 void CollisionPartners(int32_t p_object, std::vector<int32_t>& out_partners);

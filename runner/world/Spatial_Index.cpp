@@ -12,6 +12,7 @@
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Object_Class.h"
+#include "runner/world/Object_Lists.h"
 #include "runner/world/Room_Main.h"
 #include "runner/world/Spatial_Tree.h"
 #include "runner/world/World.h"
@@ -335,13 +336,11 @@ bool EitherSolid(const CInstance* p_a, const CInstance* p_b) {
   return ((p_a->flags | p_b->flags) & kInstanceSolid) != 0;
 }
 
-// Runs the collision events of one pair. Solid pairs are put back where they were first.
-void DispatchPair(CollisionPair p_pair) {
+// The events of a colliding pair: solid pairs are put back where they were first; the last test
+// refreshes the boxes when p_refresh_last is set.
+void RunPairEvents(CollisionPair p_pair, bool p_refresh_last) {
   CInstance* p = p_pair.first;
   CInstance* q = p_pair.second;
-  if (!StillExists(p, p_pair.first_id) || !StillExists(q, p_pair.second_id)) return;
-  if (!p->CollidesWithInstance(q, false) || ((p->flags | q->flags) & kInstanceDeactivated)) return;
-  q->QueueForCollision();
   if (EitherSolid(p, q)) {
     MoveBack(p);
     MoveBack(q);
@@ -357,9 +356,47 @@ void DispatchPair(CollisionPair p_pair) {
   (void)q->AdvancePath();
   p->SetPosition(p->x + p->hspeed, p->y + p->vspeed);
   q->SetPosition(q->x + q->hspeed, q->y + q->vspeed);
-  if (p->CollidesWithInstance(q, false)) {
+  if (p->CollidesWithInstance(q, p_refresh_last)) {
     MoveBack(p);
     MoveBack(q);
+  }
+}
+
+// Runs the collision events of one pair the pass formed, when it still collides.
+void DispatchPair(CollisionPair p_pair) {
+  CInstance* p = p_pair.first;
+  CInstance* q = p_pair.second;
+  if (!StillExists(p, p_pair.first_id) || !StillExists(q, p_pair.second_id)) return;
+  if (!p->CollidesWithInstance(q, false) || ((p->flags | q->flags) & kInstanceDeactivated)) return;
+  q->QueueForCollision();
+  RunPairEvents(p_pair, false);
+}
+
+// The live instances whose object is exactly p_object, with their ids.
+std::vector<std::pair<CInstance*, int32_t>> OwnLiveInstances(CObjectDef& p_object) {
+  std::vector<std::pair<CInstance*, int32_t>> live;
+  for (InstanceList::Node* node = p_object.own_instances.head; node; node = node->next)
+    if (node->instance && node->instance->IsLive()) live.emplace_back(node->instance, node->instance->id);
+  return live;
+}
+
+// In a rollback game managed instances stay out of the index, so the pass cannot pair them: every
+// object pair with a collision event, one of them managed, is tested instance by instance.
+void DispatchManagedPairs() {
+  if (!WorldSpatial().switches.rollback_running) return;
+  for (const auto& [low, high] : CollisionPairList()) {
+    CObjectDef* low_object = FindObjectByIndex(low);
+    CObjectDef* high_object = FindObjectByIndex(high);
+    if (!low_object || !high_object || !((low_object->flags | high_object->flags) & kObjectManaged)) continue;
+    const auto firsts = OwnLiveInstances(*low_object);
+    const auto seconds = OwnLiveInstances(*high_object);
+    for (const auto& [e, e_id] : firsts)
+      for (const auto& [f, f_id] : seconds) {
+        // Events already run may have destroyed or changed either.
+        if (e == f || !StillExists(e, e_id) || !StillExists(f, f_id) || !e->IsLive() || !f->IsLive())
+          continue;
+        if (e->CollidesWithInstance(f, true)) RunPairEvents({e, f, e_id, f_id}, true);
+      }
   }
 }
 
@@ -387,6 +424,7 @@ void HandleCollisionEvents() {
   for (CInstance* instance : globals.kept_aside) PushFront(list, instance->collision_link);
   globals.kept_aside.clear();
   for (int32_t i = 0; i < globals.pairs.count; ++i) DispatchPair(globals.pairs.items[i]);
+  DispatchManagedPairs();
 }
 
 std::span<const CollisionPair> LastCollisionPairs() {

@@ -162,6 +162,30 @@ TEST_F(CollisionEventTest, WithWholePixelBoxesASolidPairStepsAgainAlongItsPath) 
   EXPECT_EQ(wall->x, 30.0f);
 }
 
+// In a rollback game managed instances stay out of the index; the pass then tests the object pairs
+// with a collision event, at least one of them managed, instance by instance.
+TEST_F(CollisionEventTest, InARollbackGameManagedInstancesCollideByTheirObjectPairs) {
+  using Pairs_ = std::vector<std::pair<int32_t, int32_t>>;
+  FindObjectByIndex(0)->flags |= kObjectManaged;
+  GetSpatialIndexSwitches().rollback_running = true;
+  CInstance* a = Place(0, 10, 10);
+  a->flags |= kInstanceManaged;
+  CInstance* b = Place(1, 20, 20);
+  Place(1, 200, 200);  // another o_b, apart from a
+  for (int step = 0; step < 2; ++step) {
+    g_collisions.clear();
+    HandleCollisionEvents();
+    EXPECT_FALSE(a->flags & kInstanceInSpatialIndex) << "step " << step;
+    EXPECT_TRUE(Pairs().empty()) << "the index pairs nothing with a managed instance";
+    EXPECT_EQ(g_collisions, (Pairs_{{a->id, b->id}, {b->id, a->id}})) << "step " << step;
+  }
+  b->SetPosition(100, 100);
+  g_collisions.clear();
+  HandleCollisionEvents();
+  EXPECT_TRUE(g_collisions.empty()) << "apart";
+  GetSpatialIndexSwitches().rollback_running = false;
+}
+
 TEST_F(CollisionEventTest, InstancesOfDifferentPartitionsNeverPair) {
   Place(0, 10, 10);
   CInstance* b = Place(1, 15, 15);
