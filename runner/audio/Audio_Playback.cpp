@@ -70,9 +70,12 @@ void Audio_InitPlayback() {
 void Audio_QuitPlayback() {
   (void)VVAL_AudioStopAll(true);
   Audio_StopAllInputs();
-  if (AudioEngineState* engine = AudioEngineState::Get())
+  if (AudioEngineState* engine = AudioEngineState::Get()) {
     for (int32_t i = 0; i < int32_t(engine->GetSyncGroupSlots().size()); ++i)
       (void)engine->SyncGroupSlotsDestroy(i);
+    // The decoders go before the sounds whose data they read: a group's data is freed with them.
+    engine->GetDecoderPool().StopWorkers();
+  }
   SoundLibrary& sounds = Sounds();
   if (!sounds.source_ids.empty()) Audio_DeleteSources();
   sounds.listener.reset();

@@ -1,5 +1,8 @@
-// The engine settings and the debug interface on the silent device.
+// The engine settings, the debug interface and the shut-down on the silent device.
+#include <cstring>
+
 #include "tests/audio/Audio_Playback_Fixture.h"
+#include "tests/audio/Audio_Vorbis_Fixture.h"
 
 namespace audio {
 namespace {
@@ -88,6 +91,34 @@ TEST_F(EngineSettingsTest, TheDebugRecordsGainIsScaledAndSaturates) {
     ASSERT_NE(playing, records.end());
     EXPECT_EQ(playing->gain, c.recorded) << c.gain;
   }
+}
+
+// A compressed sound started just before shut-down: the workers (here run by UpdateAll) must not
+// open its data after the sounds and their groups' data are gone.
+TEST_F(EngineSettingsTest, ShutDownEndsTheDecodingTasksBeforeTheSoundsGo) {
+  const std::vector<uint8_t> ogg = ReadVorbis(kLoopSine);
+  ASSERT_FALSE(ogg.empty());
+  auto image = std::make_unique<uint8_t[]>(4 + ogg.size());
+  const auto length = uint32_t(ogg.size());
+  std::memcpy(image.get(), &length, 4);
+  std::memcpy(image.get() + 4, ogg.data(), ogg.size());
+  SoundAssetDesc desc;
+  desc.name = "mus_compressed";
+  desc.kind = int32_t(SoundKind::Compressed);
+  desc.data_index = 7;
+  desc.duration = 1.0f;
+  int32_t sound = -1;
+  ASSERT_EQ(VVAL_AudioCreate(&desc, &sound), AudioResult::Ok);
+  ASSERT_EQ(VVAL_GroupSetAssetData(0, desc.data_index, image.get()), AudioResult::Ok);
+  Audio_GetSound(sound)->Prepare();
+  ASSERT_NE(Play(sound), -1);
+  BufferQueuePool& queues = AudioEngineState::Get()->GetBufferQueuePool();
+  ASSERT_LT(queues.AvailableCount(), queues.OwnedCount()) << "the task holds a queue";
+
+  Audio_QuitPlayback();
+  EXPECT_EQ(queues.AvailableCount(), queues.OwnedCount()) << "no task is left";
+  image.reset();  // the data goes, as a group's file does after the shut-down
+  AudioEngineState::Get()->GetDecoderPool().UpdateAll();
 }
 
 }  // namespace
