@@ -175,11 +175,14 @@ void AddProperty(VVObjectBase& r_object, const char* p_name, script::BuiltinRout
   r_object.SetMemberRValue(p_name, &value);
 }
 
-// The initialiser's member of that name when it is set, else null.
-const RValue* InitialiserMember(VVObjectBase* p_init, const char* p_name) {
-  if (p_init == nullptr) return nullptr;
-  const RValue* value = p_init->FindVariableByName(p_name);
-  return value != nullptr && !script::IsUndefined(*value) ? value : nullptr;
+// The initialiser's member of that name into r_value, read through its accessor when it has one
+// (the members of another effect struct are native properties); false when it is not set.
+bool InitialiserMember(VVObjectBase* p_init, const char* p_name, script::ScopedRValue& r_value) {
+  if (p_init == nullptr) return false;
+  const RValue* member = p_init->FindVariableByName(p_name);
+  if (member == nullptr) return false;
+  script::RValueReadThroughProperty(r_value.Get(), member, p_init, script::kArrayWholeValue);
+  return !script::IsUndefined(r_value.Value()) && !script::IsUnset(r_value.Value());
 }
 
 // The EQ's bands: copies of the structs its initialiser gives, else new bands with the values of
@@ -188,10 +191,11 @@ void MakeEqBands(AudioEffectStruct& r_eq, VVObjectBase* p_init,
                  void (AudioEffectStruct::*p_set_band)(int32_t, AudioEffectStruct*)) {
   for (int32_t b = 0; b < kEqBandCount; ++b) {
     const EqBand& band = kEqBands[size_t(b)];
-    const RValue* given = InitialiserMember(p_init, band.name);
-    const bool is_struct =
-        given != nullptr && script::IsKind(*given, script::ValueKind::Object) && given->pObj;
-    AudioEffectStruct* made = MakeAudioEffectStruct(int32_t(band.type), is_struct ? given->pObj : nullptr);
+    script::ScopedRValue given;
+    const bool is_struct = InitialiserMember(p_init, band.name, given) &&
+                           script::IsKind(given.Value(), script::ValueKind::Object) && given.Value().pObj;
+    AudioEffectStruct* made =
+        MakeAudioEffectStruct(int32_t(band.type), is_struct ? given.Value().pObj : nullptr);
     (r_eq.*p_set_band)(b, made);
     if (is_struct) continue;
     made->SetParam(kFrequencyIndex, band.frequency);
@@ -306,8 +310,9 @@ AudioEffectStruct* MakeAudioEffectStruct(int32_t p_type, VVObjectBase* p_init) {
   auto* effect = new AudioEffectStruct(EffectType(p_type));
   const std::span<const AudioParamDesc> descs = effect->GetParamDescs();
   for (size_t i = 0; i < descs.size(); ++i) {
-    const RValue* given = InitialiserMember(p_init, descs[i].name);
-    effect->SetParam(int32_t(i), given != nullptr ? SingleOf(*given) : double(float(descs[i].default_value)));
+    script::ScopedRValue given;
+    const bool set = InitialiserMember(p_init, descs[i].name, given);
+    effect->SetParam(int32_t(i), set ? SingleOf(given.Value()) : double(float(descs[i].default_value)));
   }
   if (effect->Type() == EffectType::EQ) MakeEqBands(*effect, p_init, &AudioEffectStruct::SetBand);
   return effect;

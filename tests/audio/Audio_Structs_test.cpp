@@ -89,6 +89,34 @@ TEST_F(AudioStructTest, AnEqMadeWithoutAnInitialiserShapesItsBandsAndAnEmptyOneL
     EXPECT_NEAR(band_gain(flat, band), 1.0, 1e-6) << band;
 }
 
+TEST_F(AudioStructTest, AnEffectStructAsInitialiserGivesItsValues) {
+  script::VVObjectBase* peak = Effect("peak", int32_t(EffectType::PeakEQ));
+  Set(peak, "freq", Num(800));
+  Set(peak, "gain", Num(2));
+  script::VVObjectBase* init = KeptStruct("eq_init");
+  RValue peak_value;
+  script::RValueInitObject(&peak_value, peak);
+  init->SetMemberRValue("eq2", &peak_value);
+  RValue init_value;
+  script::RValueInitObject(&init_value, init);
+  script::VVObjectBase* eq = Effect("eq", int32_t(EffectType::EQ), &init_value);
+  script::VVObjectBase* band = Get(eq, "eq2").pObj;
+  ASSERT_NE(band, nullptr);
+  EXPECT_NE(band, peak) << "a new band struct";
+  EXPECT_EQ(Real(Get(band, "freq")), 800.0);
+  EXPECT_EQ(Real(Get(band, "gain")), 2.0);
+  EXPECT_EQ(Real(Get(band, "q")), 1.0);
+  Set(peak, "freq", Num(900));
+  EXPECT_EQ(Real(Get(band, "freq")), 800.0) << "later changes to the given struct do not reach the band";
+
+  script::VVObjectBase* delay = Effect("delay", int32_t(EffectType::Delay));
+  Set(delay, "time", Num(1.5));
+  RValue delay_value;
+  script::RValueInitObject(&delay_value, delay);
+  script::VVObjectBase* copy = Effect("delay_copy", int32_t(EffectType::Delay), &delay_value);
+  EXPECT_EQ(Real(Get(copy, "time")), 1.5);
+}
+
 TEST_F(AudioStructTest, BusMembersClampAndItsEffectSlotsTakeOnlyEffects) {
   script::VVObjectBase* bus = Keep("bus", Call("audio_bus_create"));
   Set(bus, "gain", Num(-3));
