@@ -223,6 +223,19 @@ void DecoderPool::PostMessage(int32_t p_noise_id, const DecoderMessage& p_messag
   Log(LogLevel::Error, "Error: Could not find decoding task for sound with id %d\n", p_noise_id);
 }
 
+bool DecoderPool::IsReading(const uint8_t* p_data) {
+  if (p_data == nullptr) return false;
+  auto reads = [&](const std::vector<std::unique_ptr<DecodingTask>>& p_tasks) {
+    return std::any_of(p_tasks.begin(), p_tasks.end(),
+                       [&](const auto& task) { return task->GetStream().GetData() == p_data; });
+  };
+  for (const std::unique_ptr<DecoderWorker>& worker : m_workers) {
+    std::scoped_lock lock(worker->m_lock);
+    if (reads(worker->m_active) || reads(worker->m_new)) return true;
+  }
+  return false;
+}
+
 std::vector<std::unique_ptr<DecodingTask>> DecoderPool::CollectFinished() {
   std::vector<std::unique_ptr<DecodingTask>> finished;
   for (const std::unique_ptr<DecoderWorker>& worker : m_workers) {

@@ -147,6 +147,8 @@ class DecoderPool {
   // Mode 0 only: runs every worker's Update on the calling thread.
   void UpdateAll();
 
+  // Whether a new or active task decodes from p_data (memory streams; finished tasks read nothing).
+  [[nodiscard]] bool IsReading(const uint8_t* p_data);
   [[nodiscard]] size_t WorkerCount() const { return m_workers.size(); }
   // Active plus new tasks of a worker.
   [[nodiscard]] size_t WorkerLoad(size_t p_worker);

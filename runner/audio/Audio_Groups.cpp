@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "runner/audio/Audio_Engine.h"
 #include "runner/audio/Audio_Playback.h"
 #include "runner/audio/Audio_System.h"
 
@@ -140,11 +141,25 @@ void AudioGroupManager::Release(AudioGroup& r_group) {
   r_group.data = nullptr;
 }
 
+namespace {
+
+// Whether a decoding task still reads the compressed data of one of the group's sounds.
+bool IsBeingDecoded(const AudioGroup& p_group) {
+  AudioEngineState* engine = AudioEngineState::Get();
+  if (engine == nullptr) return false;
+  for (const SoundAsset* sound : p_group.sounds)
+    if (engine->GetDecoderPool().IsReading(sound->compressed_data)) return true;
+  return false;
+}
+
+}  // namespace
+
 void AudioGroupManager::Tick() {
   for (auto& [id, group] : m_groups) {
     (void)group->gain.Step(Library().tick_time.load());
     if (id == 0) continue;
-    if (group->state == GroupState::Unloading && Audio_GroupHasNoVoices(id)) {
+    // The data goes only once no voice plays the group and no decoder still reads it.
+    if (group->state == GroupState::Unloading && Audio_GroupHasNoVoices(id) && !IsBeingDecoded(*group)) {
       Release(*group);
       group->SetState(GroupState::Unloaded);
     } else if (group->state == GroupState::Loading && group->loaded.load()) {

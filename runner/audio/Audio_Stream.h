@@ -77,6 +77,8 @@ class CompressedAudioStream {
   [[nodiscard]] int64_t GetPosition() const { return m_position; }
   [[nodiscard]] int64_t GetLoopStart() const { return m_loop_start; }
   [[nodiscard]] int64_t GetLoopEnd() const { return m_loop_end; }
+  // The compressed data a memory stream decodes; null for a file stream.
+  [[nodiscard]] const uint8_t* GetData() const { return m_data; }
 
   struct Decoder;  // the decoder's state, kept out of this header
   friend struct StreamCallbacks;

@@ -1,9 +1,11 @@
 // Audio groups: loading on a thread of their own, the loaded event, unloading once silent, the
 // freed data, gains and the refusals.
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "tests/audio/Audio_Playback_Fixture.h"
+#include "tests/audio/Audio_Vorbis_Fixture.h"
 
 namespace audio {
 namespace {
@@ -112,6 +114,49 @@ TEST_F(GroupTest, GainsAndListsOfGroups) {
   ASSERT_EQ(VVAL_GroupCreate("empty", &empty), AudioResult::Ok);
   const uint8_t data[1] = {};
   EXPECT_EQ(VVAL_GroupLoad(empty, data), AudioResult::NotAllowed) << "a group without sounds";
+}
+
+// A compressed sound of a group played and stopped before its decoder has run: the group's data
+// is handed back only once no decoder reads it (the workers are run here by UpdateAll).
+TEST_F(GroupTest, AnUnloadedGroupsDataOutlivesTheDecodersReadingIt) {
+  EXPECT_EQ(VVAL_GroupCreate("audiogroup_default", &m_default), AudioResult::Ok);
+  EXPECT_EQ(VVAL_GroupCreate("music", &m_music), AudioResult::Ok);
+  SoundAssetDesc desc;
+  desc.name = "mus_compressed";
+  desc.kind = int32_t(SoundKind::Compressed);
+  desc.group_id = m_music;
+  desc.duration = 1.0f;
+  int32_t sound = -1;
+  ASSERT_EQ(VVAL_AudioCreate(&desc, &sound), AudioResult::Ok);
+  // The group's file block holds the sound's data entry, as a group file does.
+  const std::vector<uint8_t> ogg = ReadVorbis(kLoopSine);
+  ASSERT_FALSE(ogg.empty());
+  auto* block = new uint8_t[4 + ogg.size()];
+  const auto length = uint32_t(ogg.size());
+  std::memcpy(block, &length, 4);
+  std::memcpy(block + 4, ogg.data(), ogg.size());
+  ASSERT_EQ(VVAL_GroupSetAssetData(m_music, 0, block), AudioResult::Ok);
+  ASSERT_EQ(VVAL_GroupLoad(m_music, block), AudioResult::Ok);
+  ASSERT_TRUE(TickUntilLoaded(m_music));
+
+  ASSERT_NE(Play(sound), -1);
+  ASSERT_EQ(VVAL_AudioStopAll(true), AudioResult::Ok);
+  ASSERT_EQ(VVAL_GroupUnload(m_music), AudioResult::Ok);
+  Tick();
+  int32_t state = -1;
+  ASSERT_EQ(VVAL_GroupGetState(m_music, &state), AudioResult::Ok);
+  EXPECT_EQ(state, int32_t(GroupState::Unloading)) << "its decoder has not let go of the data";
+  const uint8_t* freed = nullptr;
+  if (VVAL_GroupGetFreedData(&freed) == AudioResult::Ok) delete[] freed;  // as the runner frees it
+
+  DecoderPool& decoders = AudioEngineState::Get()->GetDecoderPool();
+  for (int32_t i = 0; i < 4; ++i) decoders.UpdateAll();  // opens, then closes for the stopped voice
+  Tick();
+  ASSERT_EQ(VVAL_GroupGetState(m_music, &state), AudioResult::Ok);
+  EXPECT_EQ(state, int32_t(GroupState::Unloaded));
+  ASSERT_EQ(VVAL_GroupGetFreedData(&freed), AudioResult::Ok);
+  EXPECT_EQ(freed, block);
+  delete[] freed;
 }
 
 }  // namespace
