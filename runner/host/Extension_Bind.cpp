@@ -361,15 +361,19 @@ int32_t BindDllFunction(int32_t p_module, const std::string& p_path, const std::
   if (index < 0) {
     const ExtensionModule& module = state.modules[size_t(p_module)];
     DllFunction bound;
-    bound.entry = module.stand_in ? module.Find(p_function) : module.Find(RunnerSignatureSymbol(p_function));
-    bound.call_kind = DllCallKind::RunnerSignature;
-    if (!bound.entry) {
-      bound.call_kind = DllCallKind::Plain;
-      bound.entry = module.Find(p_function);
-      if (!bound.entry) {
-        bound.call_kind = DllCallKind::Decorated;
-        bound.entry = module.Find(DecoratedSymbol(p_function, p_count, p_text_flags));
-      }
+    // The stand-ins answer by plain name with a built-in's signature. A library's export is looked
+    // for under its plain name, its decorated name, then the name of a built-in's signature.
+    bound.call_kind = module.stand_in ? DllCallKind::RunnerSignature : DllCallKind::Plain;
+    bound.entry = module.Find(p_function);
+    if (!bound.entry && !module.stand_in) {
+      bound.call_kind = DllCallKind::Decorated;
+      bound.entry = module.Find(DecoratedSymbol(p_function, p_count, p_text_flags));
+    }
+    if (!bound.entry && !module.stand_in) {
+      bound.call_kind = DllCallKind::RunnerSignature;
+      bound.entry = module.Find(RunnerSignatureSymbol(p_function));
+    }
+    if (bound.call_kind != DllCallKind::RunnerSignature || !bound.entry) {
       const uint32_t used_flags =
           p_count >= 32 ? p_text_flags : p_text_flags & ((1u << std::max(p_count, 0)) - 1u);
       if (p_count > kExtensionArgumentLimit) {

@@ -49,6 +49,7 @@ inline wad::ExtensionFileDesc TestLibraryFile(const std::string& p_file_name) {
       DeclaredFunction("tide_version", 9, {T}, T, "ext_version"),
       DeclaredFunction("tide_register", 10, {}, R, "ext_RegisterCallbacks"),
       DeclaredFunction("tide_post", 11, {R}, R, "ext_post"),
+      DeclaredFunction("tide_both", 12, {R}, R, "ext_both"),
   };
   return file;
 }

@@ -208,6 +208,8 @@ TEST_F(ExtensionTest, TheTestLibraryIsBoundAndCalledWithNumbersAndTextsBothWays)
   EXPECT_EQ(RealOf(result), expected);
   result = Call("tide_builtin", {RealValue(7), RealValue(8)});
   EXPECT_EQ(RealOf(result), 2007.0) << "the built-in signature takes any argument count";
+  result = Call("tide_both", {RealValue(4)});
+  EXPECT_EQ(RealOf(result), 8.0) << "the plain export is bound before one with a built-in's signature";
   result = Call("tide_add", {RealValue(1)});
   EXPECT_EQ(RealOf(result), 0.0) << "a call with another argument count than declared calls nothing";
   result = Call("tide_missing", {RealValue(1)});

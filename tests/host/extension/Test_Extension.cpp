@@ -88,6 +88,11 @@ double ext_post(double p_status) {
   return map;
 }
 
+// Exported under its plain name and, below, with a built-in's signature: binding takes this one.
+double ext_both(double p_value) {
+  return 2.0 * p_value;
+}
+
 }  // extern "C"
 
 // An export with a built-in's signature: it sees the runner's 16-byte values directly.
@@ -99,6 +104,11 @@ struct RValue {
 struct CInstance;
 void ext_builtin(RValue& r_result, CInstance*, CInstance*, int p_argc, RValue* p_args) {
   r_result.val = 1000.0 * p_argc + (p_argc > 0 ? p_args[0].val : 0.0);
+  r_result.flags = 0;
+  r_result.kind = 0;
+}
+void ext_both(RValue& r_result, CInstance*, CInstance*, int, RValue*) {
+  r_result.val = -1.0;
   r_result.flags = 0;
   r_result.kind = 0;
 }
