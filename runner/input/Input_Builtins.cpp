@@ -190,8 +190,9 @@ INPUT_BUILTIN(VirtualKeyAdd) {
   key->width = script::ArgumentToInt32(p_args, 2);
   key->height = script::ArgumentToInt32(p_args, 3);
   key->key = script::ArgumentToInt32(p_args, 4);
-  key->right = key->x + key->width;
-  key->bottom = key->y + key->height;
+  // The edges wrap as 32-bit integers, whatever the script gives.
+  key->right = int32_t(uint32_t(key->x) + uint32_t(key->width));
+  key->bottom = int32_t(uint32_t(key->y) + uint32_t(key->height));
   key->button = 0;
   key->flags = kVirtualKeyInUse;
   script::RValueSetReal(&r_result, key->index + 1);

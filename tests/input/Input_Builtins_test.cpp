@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -139,6 +140,24 @@ TEST_F(InputBuiltinsTest, MapAndVirtualKeyboardAnswers) {
   EXPECT_EQ(Real(Call("keyboard_virtual_status")), 1) << "the on-screen keyboard starts shown";
   (void)Call("keyboard_virtual_hide");
   EXPECT_EQ(Real(Call("keyboard_virtual_status")), 0);
+}
+
+TEST_F(InputBuiltinsTest, AVirtualKeysEdgesAreItsCornerPlusItsSizeWrappedTo32Bits) {
+  struct Row {
+    double x, y, width, height;
+    int32_t right, bottom;
+  };
+  const Row rows[] = {{10, 20, 30, 40, 40, 60},
+                      {2147483647, 2147483600, 1, 100, INT32_MIN, -2147483596},
+                      {-2147483648.0, 0, -1, -5, INT32_MAX, -5}};
+  for (const Row& row : rows) {
+    const double handle =
+        Real(Call("virtual_key_add", {Num(row.x), Num(row.y), Num(row.width), Num(row.height), Num(65)}));
+    const VirtualKey* key = GetVirtualKey(int32_t(handle) - 1);
+    ASSERT_NE(key, nullptr) << row.x;
+    EXPECT_EQ(key->right, row.right) << row.x;
+    EXPECT_EQ(key->bottom, row.bottom) << row.x;
+  }
 }
 
 TEST_F(InputBuiltinsTest, BlockingDialogsNotShownAnswerAsCancelAndClearTheInput) {
