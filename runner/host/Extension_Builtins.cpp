@@ -82,7 +82,7 @@ EXTENSION_BUILTIN(ExternalDefine) {
   static_cast<void>(script::ArgumentToInt32(p_args, 2));  // the calling convention has no effect
   const int32_t result_type = script::ArgumentToInt32(p_args, 3);
   const int32_t count = script::ArgumentToInt32(p_args, 4);
-  if (count < 0 || p_argc != count + kExternalFixedArguments) {
+  if (count < 0 || p_argc - kExternalFixedArguments != count) {  // any count read, without overflow
     script::ReportRuntimeError("Wrong number of arguments to external_define()");
     return;
   }

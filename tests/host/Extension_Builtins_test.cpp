@@ -121,6 +121,15 @@ TEST_F(ExtensionBuiltinsTest, ExternalDefineBindsOnlyDeclaredLibrariesAndExterna
     EXPECT_EQ(log.CountOf(c.message), 1u) << c.what << "\n" << log.Captured();
   }
 
+  {
+    LogCapture log;
+    script::RValue result =
+        Call("external_define", {TextValue(testing_support::kTestLibrary), TextValue("ext_add"), RealValue(0),
+                                 RealValue(0), RealValue(2147483647)});
+    EXPECT_EQ(RealOf(result), -1.0) << "the largest count";
+    EXPECT_EQ(log.CountOf("Wrong number of arguments to external_define()"), 1u) << log.Captured();
+  }
+
   script::RValue add = define(testing_support::kTestLibrary, "ext_add", 0, {0, 0});
   ASSERT_GE(RealOf(add), 0.0);
   script::RValue greet = define(testing_support::kTestLibrary, "ext_greet", 1, {1});
