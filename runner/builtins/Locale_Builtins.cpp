@@ -12,11 +12,15 @@ namespace builtins {
 
 namespace {
 
-// The language code of a locale name such as "pt_BR.UTF-8" ("pt"); empty for the C and POSIX
-// locales and for a name that starts with no letters.
+// The longest language code handed out, in bytes.
+constexpr size_t kLanguageLimit = 15;
+
+// The language code of a locale name such as "pt_BR.UTF-8" ("pt"), at most kLanguageLimit
+// letters; empty for the C and POSIX locales and for a name that starts with no letters.
 std::string LanguageOfLocale(const char* p_locale) {
   std::string code;
-  for (const char* c = p_locale; *c && std::isalpha(static_cast<unsigned char>(*c)); ++c)
+  for (const char* c = p_locale;
+       *c && std::isalpha(static_cast<unsigned char>(*c)) && code.size() < kLanguageLimit; ++c)
     code += char(std::tolower(static_cast<unsigned char>(*c)));
   if (code == "c" || code == "posix") code.clear();
   return code;

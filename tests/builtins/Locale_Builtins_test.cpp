@@ -49,7 +49,8 @@ TEST_F(LocaleTest, TheFirstSetVariableGivesTheLanguage) {
                {nullptr, nullptr, "C.UTF-8", "en"},
                {nullptr, nullptr, "POSIX", "en"},
                {nullptr, nullptr, nullptr, "en"},
-               {"", nullptr, "ja_JP", "ja"}};
+               {"", nullptr, "ja_JP", "ja"},
+               {nullptr, nullptr, "abcdefghijklmnopqrstuvwxyz_US", "abcdefghijklmno"}};
   for (const auto& row : cases) {
     Set("LC_ALL", row.all);
     Set("LC_MESSAGES", row.messages);
