@@ -142,7 +142,8 @@ void PageArray(RValue& r_result, RValue* p_args, PageAction p_action, const Page
     return;
   }
   const int32_t count = script::ArrayLength(p_args[0]);
-  if (!p_args[0].pArray) {
+  // An array without element storage (a new, empty one) is no list of sprites.
+  if (!p_args[0].pArray || !p_args[0].pArray->m_elements) {
     platform::DebugConsole().Output("%s: array parameter invalid\n", p_texts.name);
     return;
   }

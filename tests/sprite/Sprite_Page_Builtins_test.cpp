@@ -123,6 +123,8 @@ TEST_F(SpritePageBuiltins, PrefetchAndFlushAnswers) {
       {"sprite_flush_multi", Numbers({double(bitmap), double(skeleton), double(bitmap)}), -1},
       {"sprite_prefetch_multi", Numbers({double(bitmap), double(vector)}), -1},
       {"sprite_prefetch_multi", Num(double(bitmap)), -1},  // not an array
+      {"sprite_prefetch_multi", Numbers({}), -1},          // an array without element storage
+      {"sprite_flush_multi", Numbers({}), -1},
   };
   for (const auto& c : multis) EXPECT_EQ(Real(Call(c.name, {c.array})), c.answer) << c.name;
   // The bitmap's page is back on the device when drawn again.
