@@ -141,7 +141,8 @@ DATE_BUILTIN(IncDate) {
 template <int tm::*kField, int32_t kOffset>
 DATE_BUILTIN(GetField) {
   std::optional<tm> fields = BreakDown(Date(p_args, 0));
-  ReturnDateReal(r_result, fields ? double((*fields).*kField + kOffset) : -1);
+  // Added as reals: a year near the largest the library's field holds is 1900 past it.
+  ReturnDateReal(r_result, fields ? double((*fields).*kField) + kOffset : -1);
 }
 
 DATE_BUILTIN(GetWeek) {

@@ -63,6 +63,15 @@ TEST_F(DateTest, Utc_EpochAndFields) {
   EXPECT_EQ(Get("date_get_day_of_year", -5), 0);
 }
 
+// The library breaks down dates whose year is near the largest its year field holds: the year
+// the getter gives is 1900 above that field, past a 32-bit integer.
+TEST_F(DateTest, YearPastAThirtyTwoBitField_IsGivenWhole) {
+  const double days_a_year = 365.2425;
+  const double year = 2147484500.0;  // its field, 1900 less, fits; the year itself does not
+  const double date = 25569 + (year - 1970) * days_a_year + 180;
+  EXPECT_NEAR(Get("date_get_year", date), year, 1);
+}
+
 TEST_F(DateTest, Validity_AndLeapYears) {
   struct Case {
     int year, month, day, hour, minute, second;
