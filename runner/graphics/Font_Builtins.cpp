@@ -474,6 +474,13 @@ std::vector<uint32_t> ConsecutiveMap(const SpriteFontSprite& p_sprite, int32_t p
   return map;
 }
 
+// The character map of a sprite font given as text: its code points, without the terminator.
+std::vector<uint32_t> TextMap(RValue* p_args, int p_index) {
+  std::vector<uint32_t> map = DecodeText(script::ArgumentToString(p_args, p_index));
+  map.pop_back();
+  return map;
+}
+
 // The sprite of argument p_index, or false after the runtime error p_missing.
 bool SpriteArgument(RValue* p_args, int p_index, const char* p_missing, int32_t* out_sprite,
                     SpriteFontSprite* out_source) {
@@ -491,8 +498,7 @@ void AddSpriteFont(RValue& r_result, RValue* p_args, bool p_ext) {
   int32_t sprite = -1;
   SpriteFontSprite source;
   if (!SpriteArgument(p_args, 0, kNoSpriteToAdd, &sprite, &source)) return;
-  const std::vector<uint32_t> map =
-      p_ext ? DecodeText(script::ArgumentToString(p_args, 1)) : ConsecutiveMap(source, Int(p_args, 1));
+  const std::vector<uint32_t> map = p_ext ? TextMap(p_args, 1) : ConsecutiveMap(source, Int(p_args, 1));
   const int32_t index = G().fonts.AddSprite(sprite, map, script::ArgumentToBool(p_args, 2), Int(p_args, 3));
   script::RValueInitRef(&r_result, kFontTag, index);
 }
@@ -508,8 +514,7 @@ void ReplaceSpriteFont(RValue& r_result, RValue* p_args, bool p_ext) {
   int32_t sprite = -1;
   SpriteFontSprite source;
   if (!SpriteArgument(p_args, 1, kNoSpriteToReplace, &sprite, &source)) return;
-  const std::vector<uint32_t> map =
-      p_ext ? DecodeText(script::ArgumentToString(p_args, 2)) : ConsecutiveMap(source, Int(p_args, 2));
+  const std::vector<uint32_t> map = p_ext ? TextMap(p_args, 2) : ConsecutiveMap(source, Int(p_args, 2));
   const bool replaced =
       G().fonts.ReplaceSprite(index, sprite, map, script::ArgumentToBool(p_args, 3), Int(p_args, 4));
   script::RValueSetReal(&r_result, replaced ? 1 : 0);

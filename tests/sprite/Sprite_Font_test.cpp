@@ -114,6 +114,28 @@ TEST_F(SpriteFont, GlyphsComeFromFramesWithAnAddedSpace) {
   EXPECT_EQ(font.TextWidth(text.data(), 0), 16);
 }
 
+// A map of fewer characters than the sprite has frames gives a glyph to each of its characters
+// and no more, through font_add_sprite_ext and font_replace_sprite_ext alike.
+TEST_F(SpriteFont, AShortMapGivesGlyphsToItsCharactersOnly) {
+  const int32_t digits = Sprite(10);
+  const RValue added = Call("font_add_sprite_ext", {Ref(kSpriteTag, digits), Str("ab"), Num(0), Num(0)});
+  const auto index = int32_t(uint32_t(added.v64));
+  ASSERT_GE(index, 0);
+  for (const bool replaced : {false, true}) {
+    if (replaced) {
+      ASSERT_EQ(Real(Call("font_replace_sprite_ext",
+                          {Ref(kFontTag, index), Ref(kSpriteTag, digits), Str("xyz"), Num(0), Num(0)})),
+                1);
+    }
+    const graphics::CFontTS& font = *G().fonts.Find(index);
+    std::string chars;
+    for (const graphics::FontGlyph& glyph : font.glyphs) chars += char(glyph.ch);
+    EXPECT_EQ(chars, replaced ? " xyz" : " ab");
+    EXPECT_EQ(font.first, 32u);
+    EXPECT_EQ(font.last, replaced ? 36u : 35u);
+  }
+}
+
 TEST_F(SpriteFont, MissingSpritesAndEmptySpritesMakeNoFont) {
   sprite::CSprite& no_frames = f->Sprite();
   no_frames.frames.clear();
