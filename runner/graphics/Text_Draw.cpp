@@ -20,9 +20,10 @@ struct LinePlacement {
   float x, y;
   float along_x, along_y;
   float down_x, down_y;
-  bool simple;                      // unrotated: the border pixel is not scaled
-  float sx = 1, sy = 1, angle = 0;  // what sprite-font frames are drawn with (degrees)
-  bool top_unscaled = false;        // text items: the glyph's y offset is not scaled
+  bool simple;                          // unrotated: the border pixel is not scaled
+  float sx = 1, sy = 1, angle = 0;      // what sprite-font frames are drawn with (degrees)
+  bool top_unscaled = false;            // text items: the glyph's y offset is not scaled
+  bool missing_breaks_kerning = false;  // plain text and text items: no pair across a missing glyph
 };
 
 // Where a sprite font's pen starts against the sprite's origin, by line routine: the plain
@@ -124,6 +125,7 @@ void DrawGlyphs(Graphics& p_graphics, CFontTS& p_font, const uint32_t* p_text, L
     const FontGlyph* glyph = p_font.GetGlyph(*c, true);
     if (glyph == nullptr) {
       p_at.x += p_spacing;
+      if (p_at.missing_breaks_kerning) previous = -1;
       continue;
     }
     if (previous >= 0 && !glyph->kerning.empty()) {
@@ -239,8 +241,9 @@ void DrawLines(Graphics& p_graphics, float p_x, float p_y, std::string_view p_te
       LineColours colours = p_colours;
       colours.line_width = float(w);
       const float start = x0 + float(AlignedOffset(p_graphics.text.GetHAlign(), w));
-      DrawGlyphs(p_graphics, font, line,
-                 Unrotated(font, start, y0 + float(j * sep), font.scale_x, font.scale_y), colours, 0, 0,
+      LinePlacement at = Unrotated(font, start, y0 + float(j * sep), font.scale_x, font.scale_y);
+      at.missing_breaks_kerning = !p_colours.gradient;
+      DrawGlyphs(p_graphics, font, line, at, colours, 0, 0,
                  p_colours.gradient ? SpriteOrigin::Back : SpriteOrigin::Kept);
     }
   });
@@ -349,6 +352,7 @@ void DrawTextItem(Graphics& p_graphics, float p_x, float p_y, const TStringList&
       LinePlacement at{x0 + placed.x, y, font.scale_x, 0, 0, font.scale_y, true, font.scale_x,
                        font.scale_y,  0};
       at.top_unscaled = !font.IsSpriteFont();  // frames are placed as draw_text places them
+      at.missing_breaks_kerning = true;
       DrawGlyphs(p_graphics, font, line, at, colours, p_char_spacing, placed.gap_extra,
                  SpriteOrigin::Forward);
     }

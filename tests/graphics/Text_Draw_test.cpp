@@ -104,6 +104,41 @@ TEST(TextDraw, ColourGradientRunsAcrossTheLine) {
     EXPECT_TRUE(gal_test::Near(f.r.Pixel(x, 8), 0xFFC0A030, 2)) << x << " " << std::hex << f.r.Pixel(x, 8);
 }
 
+// Kerning pairs a glyph with the glyph drawn before it. A character without a glyph between them
+// breaks the pair in plain text and text items, while the colour routine keeps the glyph before it.
+TEST(TextDraw, ACharacterWithoutAGlyphBreaksTheKerningOfPlainText) {
+  DrawFixture f;
+  if (!f.r.Ready()) GTEST_SKIP() << "no GL device";
+  font_test::FontFile file(*f.r.graphics, kDrawGlyphs, 10);
+  graphics::Graphics& g = *f.r.graphics;
+  g.text.SetCurrentFont(0, g.fonts);
+  graphics::CFontTS& font = g.text.DrawFont(g);
+  font.GetGlyph('a', false)->kerning.push_back({'a', -3});  // "aa" draws 3 pixels closer
+  const graphics::TextCornerColours white{{0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}};
+  const std::vector<int32_t> kerned = Range(10, 18), apart = Join(Range(10, 15), Range(16, 21));
+  const char* const kBroken = "a\001a";  // U+0001 has no glyph, nor does U+25AF
+  const struct {
+    const char* text;
+    int routine;  // 0 draw_text, 1 draw_text_colour, 2 a text item
+    std::vector<int32_t> lit;
+  } cases[] = {
+      {"aa", 0, kerned},    {kBroken, 0, apart}, {"aa", 1, kerned},
+      {kBroken, 1, kerned}, {"aa", 2, kerned},   {kBroken, 2, apart},
+  };
+  for (const auto& c : cases) {
+    g.targets.Clear(kTextClear, 1.0f, 0, graphics::kClearColour);
+    if (c.routine == 0) graphics::DrawText(g, 10, 4, c.text, -1, -1);
+    if (c.routine == 1) graphics::DrawTextColour(g, 10, 4, c.text, -1, -1, white, 1.0f);
+    if (c.routine == 2) {
+      graphics::TStringList lines;
+      graphics::TextItemLayout(font, c.text, lines, 100, 100, 0, false, 0, 0, 0, nullptr, nullptr);
+      graphics::DrawTextItem(g, 10, 4, lines, 0, nullptr, false);
+    }
+    EXPECT_EQ(f.LitColumns(8), c.lit)
+        << "routine " << c.routine << " text " << (c.text[1] == 'a' ? "aa" : "a?a");
+  }
+}
+
 // A text item in a font drawn at scale 2 x 2: glyph quads are scaled both ways, and the character
 // spacing and a justified line's extra space advance the pen by the pixels the layout measured
 // them in, so the line ends where its layout put its end.
