@@ -3,6 +3,7 @@
 // with an outline through the SDF effect shader.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,13 @@ struct DrawFixture {
     r.graphics->targets.Clear(kTextClear, 1.0f, 0, graphics::kClearColour);
     r.graphics->draw.SetColour(0xFFFFFF);
   }
+  // Loads the fixture font of kDrawGlyphs at the scales as font 0 and makes it current.
+  graphics::CFontTS& UseBlockFont(float p_scale_x = 1.0f, float p_scale_y = 1.0f) {
+    graphics::Graphics& g = *r.graphics;
+    font.emplace(g, kDrawGlyphs, 10, p_scale_x, p_scale_y);
+    g.text.SetCurrentFont(0, g.fonts);
+    return g.text.DrawFont(g);
+  }
   // The columns of row p_y that are lit (not the clear colour).
   std::vector<int32_t> LitColumns(int32_t p_y) {
     const std::vector<uint32_t> frame = r.Frame();
@@ -35,6 +43,7 @@ struct DrawFixture {
     return lit;
   }
   gal_test::Renderer r{"sdl"};
+  std::optional<font_test::FontFile> font;  // the font's sheet and glyphs live in its file
 };
 
 std::vector<int32_t> Range(int32_t p_from, int32_t p_to) {
@@ -109,10 +118,8 @@ TEST(TextDraw, ColourGradientRunsAcrossTheLine) {
 TEST(TextDraw, ACharacterWithoutAGlyphBreaksTheKerningOfPlainText) {
   DrawFixture f;
   if (!f.r.Ready()) GTEST_SKIP() << "no GL device";
-  font_test::FontFile file(*f.r.graphics, kDrawGlyphs, 10);
+  graphics::CFontTS& font = f.UseBlockFont();
   graphics::Graphics& g = *f.r.graphics;
-  g.text.SetCurrentFont(0, g.fonts);
-  graphics::CFontTS& font = g.text.DrawFont(g);
   font.GetGlyph('a', false)->kerning.push_back({'a', -3});  // "aa" draws 3 pixels closer
   const graphics::TextCornerColours white{{0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}};
   const std::vector<int32_t> kerned = Range(10, 18), apart = Join(Range(10, 15), Range(16, 21));
@@ -145,10 +152,8 @@ TEST(TextDraw, ACharacterWithoutAGlyphBreaksTheKerningOfPlainText) {
 TEST(TextDraw, TextItemsInAScaledFontKeepTheirLayout) {
   DrawFixture f;
   if (!f.r.Ready()) GTEST_SKIP() << "no GL device";
-  font_test::FontFile file(*f.r.graphics, kDrawGlyphs, 10, 2.0f, 2.0f);
+  graphics::CFontTS& font = f.UseBlockFont(2.0f, 2.0f);
   graphics::Graphics& g = *f.r.graphics;
-  g.text.SetCurrentFont(0, g.fonts);
-  graphics::CFontTS& font = g.text.DrawFont(g);
   const struct {
     const char* text;
     int32_t align, frame_width;
