@@ -37,6 +37,18 @@ std::vector<gal::SubresourceData> InitialLevels(const uint8_t* p_pixels, int32_t
   if (p_pixels == nullptr) return initial;
   initial.push_back({p_pixels, gal::FormatRowPitch(p_format, static_cast<uint32_t>(p_width))});
   if (p_levels < 2) return initial;
+  if (gal::FormatBlockBytes(p_format) != 0) {
+    // A block-compressed image carries its own levels, one after the other (checked when read).
+    uint32_t level_width = static_cast<uint32_t>(p_width), level_height = static_cast<uint32_t>(p_height);
+    const uint8_t* level = p_pixels;
+    for (uint32_t i = 1; i < p_levels; ++i) {
+      level += gal::FormatLevelBytes(p_format, level_width, level_height);
+      level_width = std::max(level_width / 2, 1u);
+      level_height = std::max(level_height / 2, 1u);
+      initial.push_back({level, gal::FormatRowPitch(p_format, level_width)});
+    }
+    return initial;
+  }
   int32_t width = p_width;
   int32_t height = p_height;
   const auto* first = reinterpret_cast<const uint32_t*>(p_pixels);
@@ -385,6 +397,12 @@ void TextureStore::SetupD3DTexture(GPUTexture* p_texture, int p_mip_mode, const 
   if (may_mip && mip_mode_wants && (pixels != nullptr || on_demand)) {
     levels = static_cast<uint32_t>(FullChainLevels(width, height));
     if (p_texture->mip_count >= 1) levels = std::min(levels, static_cast<uint32_t>(p_texture->mip_count + 1));
+    p_texture->flags |= kTexHasMips;
+  }
+  // A DDS image with levels of its own uploads them all (no more than its size allows).
+  if ((p_texture->flags & kTexDdsMips) != 0 && decoded.value && pixels != nullptr) {
+    levels = std::min(static_cast<uint32_t>(std::max(p_texture->mip_count, 1)),
+                      static_cast<uint32_t>(FullChainLevels(width, height)));
     p_texture->flags |= kTexHasMips;
   }
   device->desc.mip_levels = levels;

@@ -105,6 +105,41 @@ TEST(TextureImage, BlockCompressedDdsDrawsItsColour) {
   ExpectDrawn(r, texture, std::vector<uint32_t>(8, 0xFF0000FF), "dds");
 }
 
+// A DDS file that carries its own mip levels gives them to the device: an 8 x 8 image of three
+// levels (red, green, blue BC3 blocks) drawn 2 x 2 pixels large samples its last level.
+TEST(TextureImage, ADdsFileUploadsItsOwnMipLevels) {
+  Renderer r("sdl");
+  ASSERT_TRUE(r.Ready());
+  // One BC3 block of one colour (both 5-6-5 endpoints p_colour, all indices 0), alpha 255.
+  auto block = [](uint16_t p_colour) {
+    const auto low = uint8_t(p_colour), high = uint8_t(p_colour >> 8);
+    return std::vector<uint8_t>{255, 255, 0, 0, 0, 0, 0, 0, low, high, low, high, 0, 0, 0, 0};
+  };
+  std::vector<uint8_t> dds = image_test::Dds(image_test::kDxt5, 8, 8, 3, 0);
+  for (int i = 0; i < 4; ++i) {
+    const std::vector<uint8_t> red = block(0xF800);
+    dds.insert(dds.end(), red.begin(), red.end());  // level 0: 2 x 2 blocks
+  }
+  for (const uint16_t colour : {uint16_t(0x07E0), uint16_t(0x001F)}) {  // levels 1 and 2: one block each
+    const std::vector<uint8_t> one = block(colour);
+    dds.insert(dds.end(), one.begin(), one.end());
+  }
+  TextureInfo info;
+  GPUTexture* texture = r.graphics->textures.CreateTextureFromImageData(dds.data(), dds.size(), &info, true);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(info.mip_count, 3);
+  r.graphics->render_states.SetStagePreset(false);
+  ASSERT_TRUE(r.graphics->BeginFrame());
+  r.graphics->targets.Clear(0xFF202020, 1.0f, 0, graphics::kClearColour);
+  const float corners[8] = {0, 0, 2, 0, 2, 2, 0, 2};
+  const uint32_t white[4] = {kWhite, kWhite, kWhite, kWhite};
+  r.graphics->AddTexturedQuad(texture, corners, 0, 0, 1, 1, white);
+  EXPECT_PRED3(gal_test::Near, r.Pixel(0, 0), 0xFFFF0000u, 8) << std::hex << r.Pixel(0, 0);
+  EXPECT_PRED3(gal_test::Near, r.Pixel(1, 1), 0xFFFF0000u, 8) << std::hex << r.Pixel(1, 1);
+  ASSERT_TRUE(texture->device);
+  EXPECT_EQ(texture->device->desc.mip_levels, 3u);
+}
+
 TEST(TextureImage, UnreadableHeadersMakeNoDrawableTexture) {
   Renderer r("sdl");
   ASSERT_TRUE(r.Ready());
