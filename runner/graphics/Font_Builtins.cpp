@@ -356,9 +356,11 @@ TEXT_BUILTIN(FontEnableEffects) {
     return;
   }
   font->effects.enabled = script::ArgumentToBool(p_args, 1);
-  if (p_argc > 2) {
-    if (script::VVObjectBase* params = script::ArgumentToStruct(p_args, 2)) EffectsFromStruct(*font, params);
-  }
+  // Parameters come only from a struct; any other third argument is passed over.
+  const RValue* params = p_argc > 2 ? &p_args[2] : nullptr;
+  if (params != nullptr && script::IsKind(*params, script::ValueKind::Object) && params->pObj != nullptr &&
+      params->pObj->m_kind != script::ObjectKind::Instance)
+    EffectsFromStruct(*font, params->pObj);
 }
 
 TEXT_BUILTIN(FontEnableSdf) {

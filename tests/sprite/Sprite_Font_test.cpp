@@ -136,6 +136,32 @@ TEST_F(SpriteFont, AShortMapGivesGlyphsToItsCharactersOnly) {
   }
 }
 
+// font_enable_effects sets the enabled flag and takes the effect keys of a struct, clamped; a
+// third argument that is no struct is passed over and leaves the parameters as they are.
+TEST_F(SpriteFont, EnableEffectsTakesTheParametersOfAStructOnly) {
+  const RValue added = Call("font_add_sprite_ext", {Ref(kSpriteTag, Sprite(2)), Str("ab"), Num(0), Num(0)});
+  const auto index = int32_t(uint32_t(added.v64));
+  ASSERT_GE(index, 0);
+  RValue params;
+  script::CreateStructValue(&params);
+  params.pObj->SetMemberReal("thickness", 50);
+  params.pObj->SetMemberReal("coreColor", 0x123456);
+  params.pObj->SetMemberBool("glowEnable", true);
+  EXPECT_EQ(Raised([&] { Call("font_enable_effects", {Num(index), Num(1), params}); }), "");
+  const graphics::FontEffectParams& effects = G().fonts.Find(index)->effects;
+  EXPECT_TRUE(effects.enabled);
+  EXPECT_EQ(effects.thickness, 32.0f);
+  EXPECT_EQ(effects.core_colour, 0x123456u);
+  EXPECT_TRUE(effects.glow_enable);
+  for (const RValue& other : {Num(5), Str("glowEnable"), Undefined()}) {
+    EXPECT_EQ(Raised([&] { Call("font_enable_effects", {Num(index), Num(0), other}); }), "");
+    EXPECT_FALSE(effects.enabled);
+    EXPECT_EQ(effects.thickness, 32.0f);
+    EXPECT_TRUE(effects.glow_enable);
+  }
+  script::RValueFree(&params);
+}
+
 TEST_F(SpriteFont, MissingSpritesAndEmptySpritesMakeNoFont) {
   sprite::CSprite& no_frames = f->Sprite();
   no_frames.frames.clear();
