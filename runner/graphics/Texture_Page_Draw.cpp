@@ -172,12 +172,15 @@ namespace {
 
 // The first tile's start: the rounded position moved back by whole pitches to at most the
 // area's start (remainder with the sign of the position).
-float FirstTile(float p_position, int32_t p_pitch, float p_area_start, bool p_tiling) {
-  auto start = float(std::lround(p_position));
+// The first tile at p_pitch from p_position that reaches p_area_start. Counted in doubles and
+// skipped to at once: stepping a float by whole pixels stops moving past 2^24.
+double FirstTile(float p_position, int32_t p_pitch, float p_area_start, bool p_tiling) {
+  double start = std::round(double(p_position));
   if (!p_tiling) return start;
-  const int32_t r = int32_t(start) % p_pitch;
-  start = float(r > 0 ? r - p_pitch : r);
-  while (p_area_start > start + float(p_pitch)) start += float(p_pitch);
+  const double pitch = p_pitch;
+  const double r = std::fmod(start, pitch);
+  start = r > 0 ? r - pitch : r;
+  if (p_area_start > start + pitch) start += (std::ceil((p_area_start - start) / pitch) - 1) * pitch;
   return start;
 }
 
@@ -192,8 +195,8 @@ bool TexturePageTable::DrawTiled(int32_t p_page, float p_x_origin, float p_y_ori
   const auto tile_width = int32_t(float(page.width) * p_x_scale);
   const auto tile_height = int32_t(float(page.height) * p_y_scale);
   if (tile_width <= 0 || tile_height <= 0) return true;
-  const float first_x = FirstTile(p_x, tile_width, p_area_left, p_tile_x);
-  const float first_y = FirstTile(p_y, tile_height, p_area_top, p_tile_y);
+  const double first_x = FirstTile(p_x, tile_width, p_area_left, p_tile_x);
+  const double first_y = FirstTile(p_y, tile_height, p_area_top, p_tile_y);
   uint32_t colours[4];
   SameColours(m_graphics.draw, p_colour, p_alpha, true, colours);
   float offsets[8];
@@ -202,9 +205,16 @@ bool TexturePageTable::DrawTiled(int32_t p_page, float p_x_origin, float p_y_ori
   Rect(left, top, float(page.width) * p_x_scale + left, float(page.height) * p_y_scale + top, offsets);
   const float u1 = float(page.width) * page.texel_width;
   const float v1 = float(page.height) * page.texel_height;
-  for (float y = first_y; y < p_area_top + p_area_height; y += float(tile_height)) {
-    for (float x = first_x; x < p_area_left + p_area_width; x += float(tile_width)) {
-      Quad(page, offsets, x, y, 0, kThreshold, 0, 0, u1, v1, colours);
+  // Rows and columns counted, their places computed: the walk ends wherever the area lies.
+  const double area_bottom = double(p_area_top) + p_area_height;
+  const double area_right = double(p_area_left) + p_area_width;
+  for (int64_t row = 0;; ++row) {
+    const double y = first_y + double(row) * tile_height;
+    if (!(y < area_bottom)) break;
+    for (int64_t column = 0;; ++column) {
+      const double x = first_x + double(column) * tile_width;
+      if (!(x < area_right)) break;
+      Quad(page, offsets, float(x), float(y), 0, kThreshold, 0, 0, u1, v1, colours);
       if (!p_tile_x) break;
     }
     if (!p_tile_y) break;

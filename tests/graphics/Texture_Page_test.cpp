@@ -97,6 +97,18 @@ TEST(TexturePage, TiledDrawStartsBeforeTheAreaAndCoversIt) {
   EXPECT_EQ(f.Pixel(0, 20), kPageClear);  // one row only
 }
 
+// An area far from the origin (past where a float counts whole pixels) with 1-pixel tiles: the
+// walk to the first tile and over the area ends, and the tiles drawn stay beside the area.
+TEST(TexturePage, TiledDrawOfAFarAreaEnds) {
+  PageFixture f;
+  ASSERT_TRUE(f.r.Ready());
+  const std::vector<uint32_t> quad = {kWhite, kWhite, kWhite, kWhite};
+  const int32_t page = f.pages().CreateFromPixels(2, 2, quad.data(), 16, graphics::kFormatRgba8);
+  const float far = 3.0e7f;
+  EXPECT_TRUE(f.pages().DrawTiled(page, 0, 0, 5, 5, 0.5f, 0.5f, true, true, far, far, 4, 4, 0xFFFFFF, 1));
+  EXPECT_EQ(f.Pixel(0, 0), kPageClear) << "nothing near the origin";
+}
+
 // With corner ids on, the low bits of red and blue carry each corner's number (top-left 0,
 // top-right 1, bottom-right 2, bottom-left 3) in every routine: on a white 16 x 16 page the
 // corner pixels of each quad read back with exactly those bits.
