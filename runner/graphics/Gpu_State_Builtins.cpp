@@ -674,10 +674,10 @@ GRAPHICS_BUILTIN(GetState) {
 }
 
 // A map value as a state: a float's bits, or the low 32 bits of the number (colours and masks
-// above 2^31 come back as they went out).
+// above 2^31 come back as they went out; NaN and numbers past 64 bits truncate as any real does).
 uint32_t StateValue(const RValue& p_value, bool p_is_float) {
   const double number = script::RValueToReal(p_value);
-  return p_is_float ? FloatBits(float(number)) : uint32_t(int64_t(number));
+  return p_is_float ? FloatBits(float(number)) : uint32_t(script::TruncateToInt64(number));
 }
 
 // One map entry: a render key, else a sampler key followed by its stage number.

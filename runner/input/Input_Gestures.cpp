@@ -316,7 +316,8 @@ using script::RValue;
   void name(RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, RValue* p_args)
 
 int64_t Microseconds(const RValue* p_args) {
-  return int64_t(script::ArgumentToReal(p_args, 0) * 1000000.0);
+  // Truncated as the runner truncates any real: a time past 64 bits, or NaN, is no UB.
+  return script::TruncateToInt64(script::ArgumentToReal(p_args, 0) * 1000000.0);
 }
 GestureSettings& Settings() {
   return Gestures().settings;

@@ -232,8 +232,9 @@ void DrawTextItemElement(const graphics::ViewBounds&, const world::CLayer&,
   style.font = p_element.font_index;
   style.colour = p_element.blend;
   style.alpha = p_element.alpha;
-  style.frame_width = int32_t(p_element.frame_width);
-  style.frame_height = int32_t(p_element.frame_height);
+  // A script may set any frame size: truncated as the runner truncates reals.
+  style.frame_width = script::TruncateToInt32(p_element.frame_width);
+  style.frame_height = script::TruncateToInt32(p_element.frame_height);
   style.alignment = p_element.alignment;
   style.wrap = p_element.wrap;
   style.char_spacing = p_element.char_spacing;
