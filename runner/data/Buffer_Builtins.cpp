@@ -6,6 +6,7 @@
 #include "runner/data/Data.h"
 #include "runner/data/Data_State.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 
 namespace data {
 
@@ -511,6 +512,9 @@ void ReturnBufferRef(RValue& r_result, int32_t p_index) {
 void RegisterBufferBuiltins() {
   for (const DsBuiltinRow& row : kBufferBuiltins)
     script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  // A buffer reference names something while its index lies inside the table.
+  script::SetHandleCheck(
+      kTagBuffer, [](uint32_t, int32_t p_index) { return p_index >= 0 && p_index < BufferTableCapacity(); });
 }
 
 }  // namespace data

@@ -11,6 +11,7 @@
 #include "runner/data/Buffer_Manager.h"
 #include "runner/data/File_Sandbox.h"
 #include "runner/data/Hash_Digest.h"
+#include "runner/script/Script_Host.h"
 #include "tests/host/Log_Capture.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/support/Temp_Folder.h"
@@ -112,6 +113,21 @@ TEST_F(BufferBuiltinTest, DeletedAndBusyBuffers) {
   EXPECT_NE(LastError([&] { size = Call("buffer_get_size", {ref}).val; }).find("Illegal Buffer Index 0"),
             std::string::npos);
   EXPECT_EQ(size, -1);
+}
+
+// A buffer reference is live while its index names a slot of the table (handle_parse and the
+// handle texts of JSON ask): past the last slot it names nothing.
+TEST_F(BufferBuiltinTest, HandleChecksAcceptOnlyIndicesOfTheTable) {
+  (void)Call("buffer_create", {Num(1), Num(kFixed), Num(1)});
+  int32_t last = 0, capacity = 0;
+  (void)CountBuffers(&last, &capacity);
+  ASSERT_GT(capacity, 1);
+  const struct {
+    int32_t index;
+    bool live;
+  } cases[] = {{0, true}, {capacity - 1, true}, {capacity, false}, {capacity + 1000, false}, {-1, false}};
+  for (const auto& test : cases)
+    EXPECT_EQ(script::IsHandleValid(kTagBuffer, test.index), test.live) << test.index;
 }
 
 TEST_F(BufferBuiltinTest, ReadsOutsideReportOnlyForTypedKinds) {
