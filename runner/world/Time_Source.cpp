@@ -526,7 +526,7 @@ void TimeSourceDestroyTree(int32_t p_id) {
 }
 
 bool TimeSourceExists(int32_t p_id) {
-  return Tree().index.contains(p_id);
+  return World::Exists() && Tree().index.contains(p_id);
 }
 
 bool TimeSourceGetChildren(int32_t p_id, std::vector<int32_t>* out_children) {

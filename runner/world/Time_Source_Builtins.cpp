@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 #include "runner/world/Time_Source.h"
 #include "runner/world/World_Builtin_Rows.h"
 
@@ -148,6 +149,8 @@ constexpr WorldBuiltinRow kTimeSourceBuiltins[] = {
 
 void RegisterTimeSourceBuiltins() {
   RegisterWorldBuiltinRows(kTimeSourceBuiltins);
+  // A time source reference names something while that source exists.
+  script::SetHandleCheck(kTagTimeSource, [](uint32_t, int32_t p_id) { return TimeSourceExists(p_id); });
 }
 
 }  // namespace world

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "runner/script/Script_Host.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/world/World_Fixture.h"
@@ -241,6 +242,20 @@ TEST_F(TimeSourceTest, BuiltinsConvertArgumentsAndAnswerUndefinedForRoots) {
   EXPECT_EQ(Real(Call("time_bpm_to_seconds", {Num(120)})), 0.5);
   EXPECT_EQ(Real(Call("time_bpm_to_seconds", {Num(0)})), std::numeric_limits<double>::infinity());
   EXPECT_EQ(Real(Call("time_seconds_to_bpm", {Num(0.25)})), 240);
+}
+
+// A time source reference is live while the source exists (handle_parse and the handle texts of
+// JSON ask): a destroyed source, or an id no source ever had, names nothing.
+TEST_F(TimeSourceTest, HandleChecksFollowTheSourcesThatExist) {
+  const int32_t kept = Counter(kGameTimeSource, 1, TimeSourceUnits::Steps, 1);
+  const int32_t destroyed = Counter(kGameTimeSource, 1, TimeSourceUnits::Steps, 2);
+  TimeSourceDestroy(destroyed);
+  const struct {
+    int32_t id;
+    bool live;
+  } cases[] = {{kGameTimeSource, true}, {kept, true}, {destroyed, false}, {kept + 1000, false}, {-1, false}};
+  for (const auto& test : cases)
+    EXPECT_EQ(script::IsHandleValid(kTagTimeSource, test.id), test.live) << test.id;
 }
 
 TEST_F(TimeSourceTest, ConfigurationErrors) {
