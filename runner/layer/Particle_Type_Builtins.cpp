@@ -6,6 +6,7 @@
 
 #include "runner/layer/Particle_Builtin_Args.h"
 #include "runner/layer/Particle_State.h"
+#include "runner/script/Script_Host.h"
 #include "runner/sprite/Sprite.h"
 
 namespace layer {
@@ -262,6 +263,13 @@ void RegisterParticleBuiltins() {
   for (const auto rows : {particle_builtins::TypeBuiltins(), particle_builtins::SystemBuiltins()})
     for (const particle_builtins::ParticleBuiltinRow& row : rows)
       script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  // Type and system references name something while their index lies inside the slots.
+  script::SetHandleCheck(kRefTagParticleType, [](uint32_t, int32_t p_index) {
+    return Particles::Exists() && p_index >= 0 && p_index < ParticleTypeCount();
+  });
+  script::SetHandleCheck(kRefTagParticleSystem, [](uint32_t, int32_t p_index) {
+    return Particles::Exists() && p_index >= 0 && p_index < ParticleSystemSlotCount();
+  });
 }
 
 }  // namespace layer

@@ -1,6 +1,7 @@
 // Particle types: defaults, the setters' rules, clearing and the slots of the table.
 #include <gtest/gtest.h>
 
+#include "runner/script/Script_Host.h"
 #include "runner/world/World_Host.h"
 #include "tests/layer/Particle_Fixture.h"
 
@@ -8,6 +9,25 @@ namespace layer {
 namespace {
 
 using testing_support::ParticleTest;
+
+// Particle type and particle system references are live while their index lies inside the
+// table's slots (handle_parse and the handle texts of JSON ask).
+TEST_F(ParticleTest, ParticleHandleChecksAcceptOnlyIndicesOfTheSlots) {
+  const int32_t type = ParticleTypeCreate();
+  const int32_t system = ParticleSystemCreate(-1, true);
+  const struct {
+    uint32_t tag;
+    int32_t index;
+    bool live;
+  } cases[] = {{kRefTagParticleType, type, true},
+               {kRefTagParticleType, ParticleTypeCount(), false},
+               {kRefTagParticleType, -1, false},
+               {kRefTagParticleSystem, system, true},
+               {kRefTagParticleSystem, ParticleSystemSlotCount() + 10, false},
+               {kRefTagParticleSystem, -1, false}};
+  for (const auto& test : cases)
+    EXPECT_EQ(script::IsHandleValid(test.tag, test.index), test.live) << test.tag << " " << test.index;
+}
 
 TEST_F(ParticleTest, ParticleType_NewTypeIsAWhitePixelLivingOneHundredStepsThatDoesNotMove) {
   const CParticleType& type = *ParticleTypeGet(ParticleTypeCreate());
