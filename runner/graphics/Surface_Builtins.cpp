@@ -13,6 +13,7 @@
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/platform/Platform.h"
 #include "runner/platform/Window_State.h"
+#include "runner/script/Script_Host.h"
 
 namespace graphics {
 
@@ -463,6 +464,11 @@ bool RendererForBuffers::Upload(int32_t p_surface, bool p_depth, const unsigned 
 
 void RegisterSurfaceBuiltins() {
   RegisterRows(kSurfaceRows);
+  // A surface reference names something while its id lies below the next id to be given.
+  script::SetHandleCheck(kTagSurface, [](uint32_t, int32_t p_id) {
+    const Graphics* renderer = Graphics::Get();
+    return renderer && p_id >= 0 && p_id < renderer->surfaces.NextId();
+  });
 }
 
 void InstallDataServices() {

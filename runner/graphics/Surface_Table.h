@@ -80,6 +80,8 @@ class SurfaceTable {
 
   [[nodiscard]] const SurfaceRecord* Find(int32_t p_id) const;
   [[nodiscard]] bool Exists(int32_t p_id) const { return Find(p_id) != nullptr; }
+  // The id the next surface made without a chosen id would get: every id given lies below it.
+  [[nodiscard]] int32_t NextId() const { return m_next_id; }
   [[nodiscard]] int32_t GetWidth(int32_t p_id) const;
   [[nodiscard]] int32_t GetHeight(int32_t p_id) const;
   // 0 when absent or without a GPU texture.

@@ -11,6 +11,7 @@
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/graphics/Vertex_Buffer.h"
 #include "runner/platform/Platform.h"
+#include "runner/script/Script_Host.h"
 
 namespace graphics {
 
@@ -389,6 +390,12 @@ void RegisterVertexBuiltins() {
   RegisterRows(kFormatRows);
   RegisterRows(kBufferRows);
   RegisterVertexFillBuiltins();
+  // A vertex buffer reference names something while its index lies inside the table's slots.
+  script::SetHandleCheck(kTagVertexBuffer, [](uint32_t, int32_t p_index) {
+    int32_t slots = 0;
+    VertexBufferCounts(nullptr, nullptr, &slots);
+    return p_index >= 0 && p_index < slots;
+  });
 }
 
 }  // namespace graphics

@@ -7,6 +7,7 @@
 
 #include "runner/data/Data.h"
 #include "runner/graphics/Vertex_Buffer.h"
+#include "runner/script/Script_Host.h"
 #include "tests/graphics/Graphics_Builtin_Fixture.h"
 #include "tests/host/Log_Capture.h"
 
@@ -72,6 +73,27 @@ TEST_F(VertexTest, FormatsLayOutElementsInOrderAndNeverReuseIds) {
 }
 
 // Every usage a custom element may take names its own input semantic, both ways.
+// Vertex buffer references are live while their index lies inside the table's slots, surface
+// references while it lies below the next surface id (handle_parse and the handle texts of JSON
+// ask).
+TEST_F(VertexTest, HandleChecksOfVertexBuffersAndSurfaces) {
+  const int32_t buffer = Id(Call("vertex_create_buffer"));
+  const int32_t surface = Id(Call("surface_create", {Num(4), Num(4)}));
+  int32_t live = 0, highest = -1, slots = 0;
+  graphics::VertexBufferCounts(&live, &highest, &slots);
+  constexpr uint32_t kVertexBufferTag = 0x8000002, kSurfaceTag = 0x8000004;
+  const struct {
+    uint32_t tag;
+    int32_t index;
+    bool live;
+  } cases[] = {{kVertexBufferTag, buffer, true},  {kVertexBufferTag, slots, false},
+               {kVertexBufferTag, -1, false},     {kSurfaceTag, surface, true},
+               {kSurfaceTag, surface + 1, false}, {kSurfaceTag, surface + 1000, false},
+               {kSurfaceTag, -1, false}};
+  for (const auto& test : cases)
+    EXPECT_EQ(script::IsHandleValid(test.tag, test.index), test.live) << test.tag << " " << test.index;
+}
+
 TEST_F(VertexTest, EveryCustomUsageHasItsSemantic) {
   const char* const kNames[] = {"POSITION",     "COLOR", "NORMAL",  "TEXCOORD", "BLENDWEIGHT",
                                 "BLENDINDICES", "PSIZE", "TANGENT", "BINORMAL", "TESSFACTOR",
