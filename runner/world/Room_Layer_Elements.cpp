@@ -8,6 +8,7 @@
 #include "runner/script/Script.h"
 #include "runner/sequence/Sequence.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/sprite/Sprite_Skeleton_Instance.h"
 #include "runner/world/Background_Table.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Instance_Commands.h"
@@ -151,9 +152,15 @@ void AdvanceSequenceSprite(CSpriteElement& r_element, const sprite::CSprite& p_s
                                      r_element.sequence_speed, from, head);
 }
 
+// A skeleton sprite's frame count is only a marker: its frames are those of the animation a new
+// skeleton starts on, or one without skeleton data.
 int32_t SpriteFrameCount(int32_t p_sprite) {
   const sprite::CSprite* sprite = sprite::FindSpriteByIndex(p_sprite);
-  return sprite ? sprite->frame_count : 0;
+  if (!sprite) return 0;
+  if (sprite->kind != sprite::SpriteKind::Skeleton) return sprite->frame_count;
+  if (!sprite->skeleton) return 1;
+  const sprite::CSkeletonInstance skeleton(*sprite->skeleton);
+  return int32_t(skeleton.GetTrackLength(sprite, 0));
 }
 
 // Binds a placeholder element to its instance (room start, element set-up).
@@ -560,9 +567,9 @@ void CRoom::UpdateLayers(double p_frame_rate) {
           continue;
         }
         if (!sprite || p_frame_rate == 0) continue;
-        sprite_element->image_index =
-            AdvanceFrame(sprite_element->image_index, sprite->playback_speed * sprite_element->image_speed,
-                         sprite->playback_speed_type != 0, p_frame_rate, sprite->frame_count);
+        sprite_element->image_index = AdvanceFrame(
+            sprite_element->image_index, sprite->playback_speed * sprite_element->image_speed,
+            sprite->playback_speed_type != 0, p_frame_rate, SpriteFrameCount(sprite_element->sprite_index));
       } else if (element->kind == LayerElementKind::kTilemap) {
         auto* tilemap = static_cast<CTilemapElement*>(element);
         const CBackground* tileset = FindBackgroundByIndex(tilemap->tileset_index);

@@ -23,7 +23,7 @@
 #include "tests/script/Value_Test_Support.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/support/Link_Record.h"
-#include "tests/support/Skeleton_Fixture.h"
+#include "tests/support/Skeleton_Sprite_Fixture.h"
 #include "tests/world/World_Fixture.h"
 
 namespace world {
@@ -88,20 +88,11 @@ class InstanceSkeletonTest : public ::testing_support::BuiltinCallTestOn<testing
   }
 
   static int32_t AddArm() {
-    auto data = std::make_unique<sprite::SkeletonSpriteData>();
-    std::vector<uint8_t> json(skeleton_fixture::kSkeleton,
-                              skeleton_fixture::kSkeleton + std::strlen(skeleton_fixture::kSkeleton));
-    std::vector<uint8_t> atlas(skeleton_fixture::kAtlas,
-                               skeleton_fixture::kAtlas + std::strlen(skeleton_fixture::kAtlas));
-    sprite::ScrambleSkeletonText(json);
-    sprite::ScrambleSkeletonText(atlas);
-    const sprite::SkeletonPageRecord page{64, 64};
-    EXPECT_TRUE(data->LoadFromGameData(json, atlas, {&page, 1}, nullptr)) << data->LastError();
     auto arm = std::make_unique<sprite::CSprite>();
     arm->kind = sprite::SpriteKind::Skeleton;
     arm->frame_count = sprite::kSkeletonFrameCount;
     arm->playback_speed = 30;  // frames a second: "wave" (1 s) has 30 frames
-    arm->skeleton = std::move(data);
+    arm->skeleton = skeleton_fixture::LoadSpriteData();
     return sprite::SpriteAdd(std::move(arm), "spr_arm");
   }
 

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "runner/world/Layer_State.h"
 #include "tests/sequence/Frame_Sequence_Builder.h"
 #include "tests/support/Show_Every_Error.h"
+#include "tests/support/Skeleton_Sprite_Fixture.h"
 #include "tests/world/Collision_Fixture.h"
 
 namespace world {
@@ -322,6 +324,51 @@ TEST_F(RoomLayersTest, UpdateLayersPlaysASequenceSpriteThroughItsKeys) {
   }
   EXPECT_EQ(images, (std::vector<float>{1, 1, 1, 0, 1}));
   EXPECT_EQ(heads, (std::vector<float>{1, 2, 3, 0, 1})) << "wrapped at the sequence's length";
+}
+
+// A skeleton sprite counts the frames of its first animation ("wave": 1 s at 30 frames a
+// second), or one frame without skeleton data; its element's image index wraps there.
+int32_t AddSkeletonSprite(bool p_with_data) {
+  auto sprite = std::make_unique<sprite::CSprite>();
+  sprite->kind = sprite::SpriteKind::Skeleton;
+  sprite->frame_count = sprite::kSkeletonFrameCount;
+  sprite->playback_speed = 30;
+  if (p_with_data) sprite->skeleton = skeleton_fixture::LoadSpriteData();
+  return sprite::SpriteAdd(std::move(sprite), p_with_data ? "spr_skeleton" : "spr_bare_skeleton");
+}
+
+TEST_F(RoomLayersTest, UpdateLayersWrapsSkeletonSpritesAtTheirAnimationsFrameCount) {
+  struct Case {
+    bool with_data;
+    float speed;
+    std::vector<float> expected;
+  };
+  const Case cases[] = {
+      {true, 12, {12, 24, 6}},         // 36 is past the 30 frames of "wave"
+      {false, 0.5f, {0.5f, 0, 0.5f}},  // one frame without skeleton data
+  };
+  CLayer* layer = CRoom::CreateLayer(&m_room, 0, "skeletons", LayerKind::kRoom);
+  for (const Case& c : cases) {
+    const int32_t sprite = AddSkeletonSprite(c.with_data);
+    auto* background = TakeElement<CBackgroundElement>();
+    background->background = std::make_unique<CLayerBackground>();
+    background->background->sprite_index = sprite;
+    background->background->speed_type = 1;  // per step
+    background->background->image_speed = c.speed;
+    CRoom::AddElementToLayer(&m_room, layer, background, true);
+    auto* element = TakeElement<CSpriteElement>();
+    element->sprite_index = sprite;
+    element->image_speed = c.speed * 2;  // 30 frames a second at 60 steps a second
+    CRoom::AddElementToLayer(&m_room, layer, element, true);
+    std::vector<float> backgrounds, sprites;
+    for (int step = 0; step < 3; ++step) {
+      m_room.UpdateLayers(60);
+      backgrounds.push_back(background->background->image_index);
+      sprites.push_back(element->image_index);
+    }
+    EXPECT_EQ(backgrounds, c.expected) << "background element, skeleton data " << c.with_data;
+    EXPECT_EQ(sprites, c.expected) << "sprite element, skeleton data " << c.with_data;
+  }
 }
 
 TEST_F(RoomLayersTest, UpdateLayersStepsTilemapsThroughTheirTileSetFrames) {
