@@ -117,7 +117,7 @@ graphics::CBitmap32 GenerateBitmapDataForFrame(const CSprite& p_sprite, int32_t 
   if (!page || !page->Ready()) return {};
   if (page->texture->format != graphics::kFormatRgba8) {
     script::ReportRuntimeError("GenerateBitmapDataForFrame() - can't use texture with format %s, must be %s",
-                               "surface_unknown", "surface_rgba8unorm");
+                               graphics::SurfaceFormatName(page->texture->format), "surface_rgba8unorm");
     return {};
   }
   if (e.width <= 0 || e.height <= 0 || e.crop_width <= 0 || e.crop_height <= 0) return {};

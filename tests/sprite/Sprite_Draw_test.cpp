@@ -2,9 +2,14 @@
 // back from the frame on llvmpipe.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
 #include "runner/sprite/Sprite_Shapes.h"
 #include "tests/sprite/Sprite_Draw_Fixture.h"
+#include "tests/support/Show_Every_Error.h"
 
 namespace {
 
@@ -203,6 +208,35 @@ TEST_F(SpriteDraw, NegativeFrameOffsetsStayInsideTheBitmap) {
     ASSERT_TRUE(placed.IsValid()) << frame;
     EXPECT_EQ(negative.GetWidth(), placed.GetWidth()) << frame;
     EXPECT_EQ(negative.GetPixels(), placed.GetPixels()) << frame;
+  }
+}
+
+// A frame on a page of another format than 8-bit RGBA is not read back, and the error names the
+// page's format.
+TEST_F(SpriteDraw, FramesOnPagesOfOtherFormatsNameTheFormat) {
+  DrawFixture f;
+  ASSERT_TRUE(f.r.Ready());
+  const struct {
+    uint32_t format;
+    const char* name;
+  } cases[] = {{graphics::kSurfaceRgba16Float, "surface_rgba16float"},
+               {graphics::kSurfaceR8, "surface_r8unorm"},
+               {graphics::kSurfaceRg8, "surface_rg8unorm"}};
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> texels(size_t(4 * 4) * graphics::SurfaceFormatBytesPerPixel(c.format), 0x3C);
+    const int32_t page =
+        f.r.graphics->texture_pages.CreateFromPixels(4, 4, texels.data(), texels.size(), c.format);
+    ASSERT_GE(page, 0) << c.name;
+    graphics::TPageEntry entry{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, int16_t(page)};
+    sprite::CSprite& s = f.Sprite(0, 0, {&entry});
+    testing_support::ShowEveryError show;
+    script::SetLastErrorText("");
+    EXPECT_FALSE(sprite::GenerateBitmapDataForFrame(s, 0).IsValid()) << c.name;
+    const std::string expected =
+        std::string("GenerateBitmapDataForFrame() - can't use texture with format ") + c.name +
+        ", must be surface_rgba8unorm";
+    EXPECT_NE(std::string(script::LastErrorText()).find(expected), std::string::npos)
+        << script::LastErrorText();
   }
 }
 
