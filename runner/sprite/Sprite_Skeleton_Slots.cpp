@@ -173,7 +173,8 @@ bool CSkeletonInstance::CreateAttachmentFromSprite(const char* p_name, const CSp
                                       OrEmpty(p_sprite.name));
     return false;
   }
-  if (entry->width != entry->crop_width || entry->height != entry->crop_height)
+  // Trimmed or scaled on its page: the attachment would not show the whole frame as drawn.
+  if (entry->width != entry->full_width || entry->height != entry->full_height)
     platform::DebugConsole().Output(
         "WARNING: Sprite '%s' is cropped, sprites used by Spine must be uncropped\n", OrEmpty(p_sprite.name));
   const auto channel = [](uint32_t p_byte) { return std::clamp(float(p_byte & 0xFF) / 255.0f, 0.0f, 1.0f); };

@@ -15,6 +15,7 @@
 #include "runner/sprite/Sprite_Skeleton_Data.h"
 #include "runner/sprite/Sprite_Skeleton_Draw.h"
 #include "runner/sprite/Sprite_Skeleton_Instance.h"
+#include "tests/host/Log_Capture.h"
 #include "tests/sprite/Sprite_File_Fixture.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/support/Temp_Folder.h"
@@ -422,6 +423,32 @@ TEST_F(SkeletonDraw, ACroppedFrameShiftsTheAttachmentsOrigin) {
   EXPECT_FLOAT_EQ(region.colour.r, 1);
   EXPECT_FLOAT_EQ(region.colour.b, 0);
   EXPECT_FLOAT_EQ(region.colour.a, 0.5f);
+}
+
+// A frame trimmed of transparent edges, or packed on its page at another size, still makes an
+// attachment, with a warning; a frame held whole and 1:1 makes none.
+TEST_F(SkeletonDraw, TrimmedOrScaledFramesWarnThatTheyAreCropped) {
+  const int32_t arm = Load(false);
+  ASSERT_GE(arm, 0);
+  const auto page = int16_t(f->page);
+  const struct {
+    graphics::TPageEntry entry;
+    bool warned;
+  } cases[] = {
+      {{4, 0, 4, 4, 1, 3, 4, 4, 8, 8, page}, true},   // trimmed: 4 x 4 of an 8 x 8 image
+      {{4, 0, 4, 4, 0, 0, 4, 4, 4, 8, page}, true},   // trimmed at the bottom only
+      {{4, 0, 2, 2, 0, 0, 4, 4, 4, 4, page}, true},   // packed at half size
+      {{4, 0, 4, 4, 0, 0, 4, 4, 4, 4, page}, false},  // whole and 1:1
+  };
+  for (const auto& c : cases) {
+    graphics::TPageEntry entry = c.entry;
+    sprite::CSprite& patch = f->Sprite(0, 0, {&entry});
+    CSkeletonInstance instance(*sprite::FindSpriteByIndex(arm)->skeleton);
+    host::testing_support::LogCapture log;
+    EXPECT_TRUE(instance.CreateAttachmentFromSprite("patch", patch, 0, 0, 0, 1, 1, 0, 0xFFFFFFFF, 1, false));
+    EXPECT_EQ(log.CountOf("is cropped, sprites used by Spine must be uncropped"), c.warned ? 1u : 0u)
+        << entry.x_offset << "," << entry.full_width << "," << entry.full_height << "," << entry.width;
+  }
 }
 
 }  // namespace
