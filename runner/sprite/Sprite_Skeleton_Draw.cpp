@@ -385,7 +385,8 @@ void DrawSkeletonAtTime(const SkeletonSpriteData& p_data, const char* p_animatio
   CSkeletonInstance instance(p_data);
   if (!instance.Skeleton()) return;
   if (p_animation) (void)instance.SetAnimation(p_animation, true, nullptr);
-  if (p_skin) (void)instance.Skeleton()->SetSkin(std::string_view(p_skin));
+  // Another skin puts every slot to its set-up attachment in that skin.
+  if (p_skin) instance.SetSkinByName(p_skin);
   const skel::TrackEntry* track = instance.State()->Current(0);
   const float duration = track && track->animation ? track->animation->duration : 0;
   const float speed = float(host::GetFrameClock().GetFPS());

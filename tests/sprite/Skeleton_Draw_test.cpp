@@ -451,4 +451,34 @@ TEST_F(SkeletonDraw, TrimmedOrScaledFramesWarnThatTheyAreCropped) {
   }
 }
 
+// The arm's set-up attachment lives only in the skin "long": named at the draw, that skin puts
+// the bar into the arm's slot, whether drawn by frame or by time.
+TEST_F(SkeletonDraw, ANamedSkinShowsItsSetUpAttachments) {
+  const host::HostSystem host;  // the game's speed, which a time is posed at
+  m_folder.Write("save/skinned.json",
+                 R"({"bones": [ { "name": "root" }, { "name": "arm", "parent": "root" } ],
+    "slots": [ { "name": "arm", "bone": "arm", "attachment": "bar" } ],
+    "skins": [ { "name": "default", "attachments": { } },
+      { "name": "long", "attachments": { "arm": { "bar": { "x": 10, "width": 20, "height": 4 } } } } ]})");
+  m_folder.Write("save/skinned.atlas", kAtlas);
+  const int32_t skinned =
+      script::RefIndex(Call("sprite_add", {Str("skinned.json"), Num(1), Num(0), Num(0), Num(0), Num(0)}));
+  ASSERT_GE(skinned, 0);
+  const struct {
+    const char* builtin;
+    RValue skin;
+    uint32_t expected;
+  } cases[] = {{"draw_skeleton", Undefined(), kClear},
+               {"draw_skeleton", Str("long"), kRed},
+               {"draw_skeleton_time", Undefined(), kClear},
+               {"draw_skeleton_time", Str("long"), kRed}};
+  for (const auto& c : cases) {
+    Clear();
+    Call(c.builtin, {Num(skinned), Undefined(), c.skin, Num(0), Num(20), Num(24), Num(1), Num(1), Num(0),
+                     Num(0xFFFFFF), Num(1)});
+    f->r.graphics->FlushBatch();
+    EXPECT_EQ(f->Pixel(30, 24), c.expected) << c.builtin << " " << (c.expected == kRed ? "long" : "none");
+  }
+}
+
 }  // namespace
