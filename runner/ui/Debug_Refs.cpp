@@ -255,6 +255,10 @@ void RefCreate(script::RValue& r_result, script::VVObjectBase* p_self, script::V
 
 void RegisterDebugRefBuiltins() {
   script::RegisterBuiltinFunction("ref_create", RefCreate, -1);
+  // A dbgref names something while its index lies below the number of references made.
+  script::SetHandleCheck(kRefTagDebugRef, [](uint32_t, int32_t p_index) {
+    return UiSystem::Exists() && p_index >= 0 && size_t(p_index) < Table().size();
+  });
 }
 
 }  // namespace ui

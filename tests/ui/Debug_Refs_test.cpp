@@ -104,6 +104,18 @@ TEST_F(DebugRefTest, ADeadTargetReadsAndWritesNothing) {
   EXPECT_EQ(Of(hp).name, "hp");  // it stays in the table
 }
 
+// A dbgref is live while its index lies below the number of references made (handle_parse and
+// the handle texts of JSON ask).
+TEST_F(DebugRefTest, HandleChecksAcceptOnlyReferencesMade) {
+  const int32_t made = script::RefIndex(Ref({m_holder, Str("hp")}));
+  const struct {
+    int32_t index;
+    bool live;
+  } cases[] = {{made, true}, {made + 1, false}, {made + 1000, false}, {-1, false}};
+  for (const auto& test : cases)
+    EXPECT_EQ(script::IsHandleValid(kRefTagDebugRef, test.index), test.live) << test.index;
+}
+
 TEST_F(DebugRefTest, RefusalsNameWhatWasGiven) {
   RValue sprite;
   script::RValueInitRef(&sprite, 0x1000001, 0);
