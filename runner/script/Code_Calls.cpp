@@ -1,5 +1,6 @@
 #include "runner/script/Code_Calls.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "runner/script/Array_Record.h"
@@ -55,6 +56,25 @@ class ArgumentCopies {
   RValue* m_values;
 };
 
+// Plain copies of the given arguments, then undefined ones up to p_fixed (-1: none) for a short
+// call; what the routine left in those is released on every way out.
+class BuiltinArguments : public ArgumentCopies {
+ public:
+  BuiltinArguments(int p_argc, RValue** p_args, int32_t p_fixed)
+      : ArgumentCopies(std::max({p_argc, int(p_fixed), 0})), m_given(std::max(p_argc, 0)) {
+    for (int i = 0; i < m_given; ++i) std::memcpy(&Values()[i], p_args[i], sizeof(RValue));
+    for (int i = m_given; i < Count(); ++i) RValueInitUndefined(&Values()[i]);
+  }
+  ~BuiltinArguments() {
+    for (int i = m_given; i < Count(); ++i) RValueFree(&Values()[i]);
+  }
+  BuiltinArguments(const BuiltinArguments&) = delete;
+  BuiltinArguments& operator=(const BuiltinArguments&) = delete;
+
+ private:
+  int m_given;
+};
+
 // Counted copies of the arguments, released (and left undefined) on every way out.
 class CountedArgumentCopies : public ArgumentCopies {
  public:
@@ -98,16 +118,15 @@ ExtensionFunctionsSlot& ExtensionFunctionsService() {
 
 void CallBuiltinByIndex(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, int p_argc,
                         int32_t p_index, RValue** p_args) {
-  ArgumentCopies arguments(p_argc);
-  for (int i = 0; i < p_argc; ++i) std::memcpy(&arguments.Values()[i], p_args[i], sizeof(RValue));
+  const BuiltinFunction* entry = BuiltinFunctionAt(p_index);
+  // One copy of the given values, padded with undefined up to the built-in's fixed count.
+  BuiltinArguments arguments(p_argc, p_args, entry->argument_count);
   // The built-in writes a fresh value: the caller's result may be one of the arguments, which
   // must stay intact until the built-in has read it.
   ScopedRValue fresh;
-  const BuiltinFunction* entry = BuiltinFunctionAt(p_index);
   {
     CurrentBuiltinScope running(entry);
-    CallBuiltinRoutine(entry->function, entry->argument_count, *fresh.Get(), p_self, p_other, p_argc,
-                       arguments.Values());
+    entry->function(*fresh.Get(), p_self, p_other, p_argc, arguments.Values());
   }
   RValueFree(&r_result);
   r_result = fresh.Release();
