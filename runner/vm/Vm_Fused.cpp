@@ -3,6 +3,7 @@
 #include "runner/vm/Vm_Fused.h"
 
 #include "runner/vm/Vm_Prepare.h"
+#include "runner/vm/Vm_Variables.h"
 
 namespace vm {
 
@@ -106,7 +107,7 @@ bool ReadSource(Cursor& r_cursor, FusedSource* out_source) {
         out_source->slot = slot;
         break;
       case instance::kArgumentScope:
-        if (((slot >> 8) & 0xFF) != 0) return false;
+        if (ArgumentScopeDepth(slot) != 0) return false;
         out_source->kind = FusedSourceKind::Argument;
         out_source->slot = slot & 0xFF;
         break;

@@ -92,7 +92,7 @@ constexpr int32_t kNumberByName = -2;
 [[gnu::always_inline]] inline int32_t DirectArgumentNumber(uint32_t p_word, int32_t p_slot,
                                                            const VMFrame* p_frame) {
   if (Immediate16(p_word) == instance::kArgumentScope)
-    return ((p_slot >> 8) & 0xFF) == 0 ? p_slot & 0xFF : -1;
+    return ArgumentScopeDepth(p_slot) == 0 ? p_slot & 0xFF : -1;
   const int32_t first = p_frame->first_numbered_argument_slot;
   if (first >= 0 && p_slot >= first && p_slot < first + kNumberedArguments) return p_slot - first;
   return kNumberByName;

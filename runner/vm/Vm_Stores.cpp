@@ -137,12 +137,9 @@ bool StoreTo(VMFrame* p_frame, const Store& p_store, const RValue& p_value) {
       StoreLocal(p_frame, slot, index, p_value);
       return true;
     case instance::kArgumentScope:
-      if (const int32_t scope = (slot >> 8) & 0xFF; scope != 0) {
-        VVObjectBase* list = CapturedArguments(p_frame, scope);
-        if (!list) {
-          ReportMissingArgumentScope(p_frame, slot);
-          return true;
-        }
+      if (ArgumentScopeDepth(slot) != 0) {
+        VVObjectBase* list = ArgumentScopeList(p_frame, slot);
+        if (!list) return true;
         RValue* cell = CapturedArgument(list, slot & 0xFF);
         if (!cell) return false;
         StoreIntoCell(list, cell, index, p_value, p_frame->Level().self);

@@ -124,16 +124,15 @@ VVObjectBase* ObjectMember(VVObjectBase* p_object, int32_t p_id) {
   return member && script::IsKind(*member, script::ValueKind::Object) ? member->pObj : nullptr;
 }
 
-VVObjectBase* CapturedArguments(VMFrame* p_frame, int32_t p_scope) {
+VVObjectBase* ArgumentScopeList(VMFrame* p_frame, int32_t p_slot) {
+  const int32_t depth = ArgumentScopeDepth(p_slot);
   VVObjectBase* scope = p_frame->Level().locals;
-  for (int32_t step = 0; scope && step < p_scope; ++step) scope = scope->m_prototype;
+  for (int32_t step = 0; scope && step < depth; ++step) scope = scope->m_prototype;
   VVObjectBase* first = scope ? ObjectMember(scope, 0) : nullptr;
-  return first ? ObjectMember(first, 1) : nullptr;
-}
-
-void ReportMissingArgumentScope(VMFrame* p_frame, int32_t p_slot) {
-  VMError(p_frame, "Unable to find any instance for argument scope '%d / %d'", (p_slot >> 8) & 0xFF,
-          p_slot & 0xFF);
+  VVObjectBase* list = first ? ObjectMember(first, 1) : nullptr;
+  if (!list)
+    VMError(p_frame, "Unable to find any instance for argument scope '%d / %d'", depth, p_slot & 0xFF);
+  return list;
 }
 
 int32_t NumberedArgument(int32_t p_slot) {
@@ -190,12 +189,9 @@ bool Load(VMFrame* p_frame, const Access& p_access, RValue* r_result) {
       return p_frame->Level().self &&
              script::GetObjectVariable(p_frame->Level().self, slot, index, r_result, false, p_access.grow);
     case instance::kArgumentScope:
-      if (const int32_t scope = (slot >> 8) & 0xFF; scope != 0) {
-        VVObjectBase* list = CapturedArguments(p_frame, scope);
-        if (!list) {
-          ReportMissingArgumentScope(p_frame, slot);
-          return false;
-        }
+      if (ArgumentScopeDepth(slot) != 0) {
+        VVObjectBase* list = ArgumentScopeList(p_frame, slot);
+        if (!list) return false;
         if (const RValue* cell = CapturedArgument(list, slot & 0xFF))
           script::RValueCopyConstruct(r_result, cell);
         else

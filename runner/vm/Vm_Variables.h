@@ -31,16 +31,20 @@ void RefreshArgumentSlots();
 
 // The object member p_id of p_object holds (a fixed slot, else a member of its map), or null.
 [[nodiscard]] VVObjectBase* ObjectMember(VVObjectBase* p_object, int32_t p_id);
-// The captured argument list p_scope (above 0) outer scopes out: the object held by member 1 of
-// the object that member 0 of the locals object found p_scope outer-scope links from the running
-// one holds (an "Arguments" object's elements). Null when there is no such scope or list.
-[[nodiscard]] VVObjectBase* CapturedArguments(VMFrame* p_frame, int32_t p_scope);
+// How many outer scopes out the argument an argument-scope slot names lives (bits 8..15; 0 for
+// the running level's own arguments); its number is the low byte.
+[[nodiscard]] inline int32_t ArgumentScopeDepth(int32_t p_slot) {
+  return (p_slot >> 8) & 0xFF;
+}
+// The captured argument list of an argument-scope slot whose depth is above 0: the object held by
+// member 1 of the object that member 0 of the locals object found that many outer-scope links
+// from the running one holds (an "Arguments" object's elements). Null, with the error reported,
+// when there is no such scope or list.
+[[nodiscard]] VVObjectBase* ArgumentScopeList(VMFrame* p_frame, int32_t p_slot);
 // The cell of argument p_number of a captured argument list, or null beyond it.
 [[nodiscard]] inline RValue* CapturedArgument(VVObjectBase* p_list, int32_t p_number) {
   return p_number >= 0 && uint32_t(p_number) < p_list->SlotCount() ? &p_list->m_slots[p_number] : nullptr;
 }
-// The error of an argument scope access with no captured list.
-void ReportMissingArgumentScope(VMFrame* p_frame, int32_t p_slot);
 
 // A variable access decoded from its instruction word, its reference word and the numbers it
 // takes from the stack.
