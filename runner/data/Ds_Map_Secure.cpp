@@ -95,13 +95,16 @@ DS_BUILTIN(ds_map_secure_load_buffer) {
   if (!buffer) return;
   const int32_t start = buffer->Position() > 0 ? buffer->Position() : 0;
   const int32_t available = buffer->UsedSize() > start ? buffer->UsedSize() - start : 0;
-  std::vector<char> bytes(static_cast<size_t>(available));
-  // The header first: the body is read only when the header is this machine's and game's.
-  const int32_t header = std::min<int32_t>(available, int32_t(kSecureMapHeaderLength));
-  int32_t read = header > 0 ? buffer->ReadBlock(bytes.data(), 1, header) : 0;
+  // The header first, into a block of its own: the body's block is made and read only when the
+  // header is this machine's and game's.
+  char header[kSecureMapHeaderLength];
+  const int32_t wanted = std::min<int32_t>(available, int32_t(kSecureMapHeaderLength));
+  int32_t read = wanted > 0 ? buffer->ReadBlock(header, 1, wanted) : 0;
   if (read < int32_t(kSecureMapHeaderLength) ||
-      std::string_view(bytes.data(), kSecureMapHeaderLength) != SecureMapHeader())
+      std::string_view(header, kSecureMapHeaderLength) != SecureMapHeader())
     return;
+  std::vector<char> bytes(static_cast<size_t>(available));
+  std::memcpy(bytes.data(), header, kSecureMapHeaderLength);
   if (available > read) read += buffer->ReadBlock(bytes.data() + read, 1, available - read);
   ReturnMap(r_result, DecodeSecureMap(std::string_view(bytes.data(), size_t(read))));
 }
