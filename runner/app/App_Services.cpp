@@ -325,6 +325,10 @@ void InputWindowAndViews::ModalDialogCloses() {
   vm::DebuggerThreadStop();
 }
 
+bool InputWindowAndViews::DebuggerConnected() {
+  return vm::DebuggerIsConnected();
+}
+
 bool RendererRoom::RoomSize(int32_t* out_width, int32_t* out_height) {
   const world::CRoom* room = world::CurrentRoom();
   if (room == nullptr) return false;

@@ -83,6 +83,7 @@ class InputWindowAndViews final : public input::InputRunner {
   void OverlayCharacter(uint32_t p_character) override;
   void ModalDialogOpens() override;
   void ModalDialogCloses() override;
+  bool DebuggerConnected() override;
 };
 
 // What the renderer asks of the room: its size, the active camera's projection, the GUI space,

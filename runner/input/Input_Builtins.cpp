@@ -209,11 +209,19 @@ INPUT_BUILTIN(VirtualKeyHide) {
 
 // --- Dialogs --------------------------------------------------------------------------------------------
 
+// A debugger is told of a blocking message or question before it opens.
+void LogModalDialog() {
+  if (InputRunnerService().Get().DebuggerConnected())
+    platform::DebugMessageLogAdd(kDialogLogLevel, "Show modal dialog");
+}
+
 INPUT_BUILTIN(ShowMessage) {
+  LogModalDialog();
   MessageModal(TextOf(p_args, 0));
   ClearIOState();
 }
 INPUT_BUILTIN(ShowQuestion) {
+  LogModalDialog();
   script::RValueSetBool(&r_result, QuestionModal(DialogCaption(), TextOf(p_args, 0)));
   ClearIOState();
 }

@@ -173,6 +173,8 @@ class InputRunner {
   // from a thread of its own meanwhile. Nothing.
   virtual void ModalDialogOpens() = 0;
   virtual void ModalDialogCloses() = 0;
+  // Whether a debugger is connected to the runner. False.
+  virtual bool DebuggerConnected() = 0;
 };
 
 class NoInputRunner : public InputRunner {
@@ -194,6 +196,7 @@ class NoInputRunner : public InputRunner {
   void OverlayCharacter(uint32_t) override {}
   void ModalDialogOpens() override {}
   void ModalDialogCloses() override {}
+  bool DebuggerConnected() override { return false; }
 };
 
 using InputRunnerSlot = platform::ServiceSlot<InputRunner, NoInputRunner>;

@@ -24,7 +24,9 @@ class BytecodeGame {
  public:
   static constexpr int32_t kCompiledScripts = 2;  // native_double, native_pass
 
-  BytecodeGame(const char* p_program, const char* p_name, const wad::OptionsDesc& p_options = {})
+  // p_message_log turns the debugger's message log on (the game's debug-off setting cleared).
+  BytecodeGame(const char* p_program, const char* p_name, const wad::OptionsDesc& p_options = {},
+               bool p_message_log = false)
       : m_program(wad::Assemble(p_program)) {
     EXPECT_TRUE(m_program.Ok()) << m_program.error_line << ": " << m_program.error;
     wad::Gen8Desc general;
@@ -32,6 +34,7 @@ class BytecodeGame {
     general.display_name = p_name;
     general.room_order = {0};
     general.game_speed = kFramesPerSecond;
+    if (p_message_log) general.debug_off = 0;
     wad::AddGeneralSettings(writer, general);
     wad::AddOptions(writer, p_options);
     m_code = {{"tsl_Script_native_double", {}, std::nullopt}, {"tsl_Script_native_pass", {}, std::nullopt}};

@@ -2,16 +2,19 @@
 // own answers the debugger until the dialog closes, and then the main loop serves it again. The
 // runner opens a window on SDL's dummy driver, so its message box falls back to the dialog tool:
 // a stand-in "zenity" on PATH that marks that it is open and stays open until the test lets it go.
+// A blocking message or question first puts a line in the message log the debugger reads.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/app/Bytecode_Game.h"
@@ -35,6 +38,15 @@ constexpr const char kDialogProgram[] = R"asm(
   push.e 1
   conv.i.v
   pop.v.v $answered$ global
+.end
+)asm";
+
+constexpr const char kQuestionProgram[] = R"asm(
+.code tsl_Object_o_asker_Create_0
+  push.s "go on?"
+  conv.s.v
+  call.i show_question 1
+  popz.v
 .end
 )asm";
 
@@ -66,17 +78,24 @@ class DebugDialogTest : public testing_support::DebugLinkFixture {
   }
 
   bool Exists(const std::string& p_name) { return std::filesystem::exists(m_folder + "/" + p_name); }
+
+  // Starts the runner with its window, attaches (which lets the game start) and waits for the
+  // game's dialog to open.
+  void AttachAndSeeTheDialogOpen(Client& r_debugger) {
+    const std::optional<debug_client::Session> session = StartRunner(false);
+    ASSERT_TRUE(session) << Output();
+    ASSERT_TRUE(r_debugger.Connect(session->port));
+    ASSERT_TRUE(r_debugger.SendToken(session->token));
+    ASSERT_TRUE(r_debugger.Send(kSetBreakpoints, Payload().U32(0)));
+    for (int i = 0; i < 4000 && !Exists("open"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(Exists("open")) << "the dialog never opened: " << Output();
+  }
 };
 
 TEST_F(DebugDialogTest, TheLinkIsServedWhileAModalDialogBlocksTheGame) {
-  const std::optional<debug_client::Session> session = StartRunner(false);
-  ASSERT_TRUE(session) << Output();
   Client debugger;
-  ASSERT_TRUE(debugger.Connect(session->port));
-  ASSERT_TRUE(debugger.SendToken(session->token));
-  ASSERT_TRUE(debugger.Send(kSetBreakpoints, Payload().U32(0)));
-  for (int i = 0; i < 4000 && !Exists("open"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_TRUE(Exists("open")) << "the dialog never opened: " << Output();
+  ASSERT_NO_FATAL_FAILURE(AttachAndSeeTheDialogOpen(debugger));
 
   // The main thread waits in the dialog; the link's thread answers, but runs no code: a watch is
   // not evaluated until the dialog has closed.
@@ -93,6 +112,27 @@ TEST_F(DebugDialogTest, TheLinkIsServedWhileAModalDialogBlocksTheGame) {
   }
   EXPECT_TRUE(answered) << Output();
 }
+
+// With the message log on, a blocking message or question tells the connected debugger, in the
+// status reply's messages, that a modal dialog is showing.
+class DebugDialogLogTest : public DebugDialogTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(DebugDialogLogTest, TheDebuggerIsToldOfTheModalDialog) {
+  WriteGame(testing_support::OneInstanceGame(GetParam(), "o_asker", false, true));
+  Client debugger;
+  ASSERT_NO_FATAL_FAILURE(AttachAndSeeTheDialogOpen(debugger));
+
+  const testing_support::StatusReply status =
+      testing_support::ReadStatusReply(Ask(debugger, kStatus, Payload().U32(71).S32(0)));
+  ASSERT_TRUE(status.read);
+  const std::pair<uint16_t, std::string> told{1, "Show modal dialog"};
+  EXPECT_NE(std::find(status.message_log.begin(), status.message_log.end(), told), status.message_log.end())
+      << status.message_log.size() << " messages";
+  std::ofstream(m_folder + "/release").close();
+}
+
+INSTANTIATE_TEST_SUITE_P(MessageAndQuestion, DebugDialogLogTest,
+                         testing::Values(kDialogProgram, kQuestionProgram));
 
 }  // namespace
 }  // namespace app

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/app/Bytecode_Game.h"
@@ -52,6 +53,7 @@ struct StatusReply {
   uint32_t echo = 0;
   uint32_t samples = 0;
   uint32_t messages = 0;
+  std::vector<std::pair<uint16_t, std::string>> message_log;  // level and text of each message
   std::string console;
   bool read = false;
 };
@@ -66,9 +68,9 @@ inline StatusReply ReadStatusReply(const std::vector<uint8_t>& p_reply, size_t p
   (void)reply.U32();  // memory in use
   (void)reply.U64();  // free bytes in the pools
   status.messages = reply.U16();
-  for (uint32_t i = 0; i < status.messages; ++i) {
-    (void)reply.U16();  // level
-    (void)reply.String();
+  for (uint32_t i = 0; i < status.messages && !reply.Failed(); ++i) {
+    const uint16_t level = reply.U16();
+    status.message_log.emplace_back(level, reply.String());
   }
   status.console = reply.String();
   status.read = !reply.Failed();
@@ -76,9 +78,11 @@ inline StatusReply ReadStatusReply(const std::vector<uint8_t>& p_reply, size_t p
 }
 
 // A game of one object, p_object, whose Create (and Step, when p_with_step) are the program's
-// blocks "tsl_Object_<p_object>_Create_0" (and "..._Step_0"), with one instance in one room.
-inline wad::WadFile OneInstanceGame(const char* p_program, const std::string& p_object, bool p_with_step) {
-  BytecodeGame game(p_program, p_object.c_str());
+// blocks "tsl_Object_<p_object>_Create_0" (and "..._Step_0"), with one instance in one room;
+// p_message_log turns the debugger's message log on.
+inline wad::WadFile OneInstanceGame(const char* p_program, const std::string& p_object, bool p_with_step,
+                                    bool p_message_log = false) {
+  BytecodeGame game(p_program, p_object.c_str(), {}, p_message_log);
   wad::ObjectDesc object;
   object.name = p_object;
   object.events = {{world::EventKind::Create, 0, game.IndexOf("tsl_Object_" + p_object + "_Create_0")}};
