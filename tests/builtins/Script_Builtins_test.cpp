@@ -52,6 +52,7 @@ class ScriptBuiltinsTest : public testing_support::BuiltinCallTest {
     script::RegisterBuiltinFunction("record", RecordScriptCall, -1);
     script::RegisterBuiltinFunction("pair", RecordPair, 2);
     RegisterScriptBuiltins();
+    RegisterMiscFunctions();  // variable_clone
     ScriptCalls().clear();
   }
   void TearDown() override {
@@ -115,6 +116,8 @@ TEST_F(ScriptBuiltinsTest, ScriptExecuteExtTakesARangeOfTheArray) {
 
 TEST_F(ScriptBuiltinsTest, ABuiltinGivenFewerArgumentsThanItTakesReadsUndefinedForTheRest) {
   const RValue unbound = Call("method", {Undefined(), Function("pair")});
+  const RValue cloned = Call("variable_clone", {unbound});
+  ASSERT_NE(cloned.pObj, unbound.pObj);
   struct Case {
     const char* name;
     std::vector<RValue> args;
@@ -130,6 +133,7 @@ TEST_F(ScriptBuiltinsTest, ABuiltinGivenFewerArgumentsThanItTakesReadsUndefinedF
       {"script_execute_ext", {Function("pair"), Numbers({7, 8, 9}), Num(2)}, "1:9u"},
       {"method_call", {unbound, Numbers({7})}, "1:7u"},
       {"method_call", {Function("pair"), Numbers({})}, "0:uu"},
+      {"method_call", {cloned, Numbers({7})}, "1:7u"},
   };
   for (const Case& c : cases) {
     ScriptCalls().clear();

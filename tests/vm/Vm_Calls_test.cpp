@@ -142,11 +142,16 @@ TEST_F(CallsTest, ABuiltinGivenFewerArgumentsThanItTakesReadsUndefinedNotTheStac
     int result;  // 99 below the arguments, plus the built-in's answer
   };
   for (const Case& c : {Case{0, 99 + 20}, Case{1, 99 + 11}, Case{2, 99 + 2}}) {
-    std::string text = ".code short_call\npush.d 99\nconv.d.v\n";
-    for (int i = 0; i < c.given; ++i) text += "push.d 7\nconv.d.v\n";
-    text += "call.i pair_seen " + std::to_string(c.given) + "\nadd.v.v\nret.v\n.end\n";
-    ASSERT_TRUE(Load(text)) << c.given;
-    EXPECT_EQ(Describe(*Run("short_call")), "real " + std::to_string(c.result)) << c.given << " given";
+    std::string arguments = ".code short_call args=1\npush.d 99\nconv.d.v\n";
+    for (int i = 0; i < c.given; ++i) arguments += "push.d 7\nconv.d.v\n";
+    const std::string count = std::to_string(c.given);
+    // By name, and as a method value of the built-in (argument0) with a number choosing no self.
+    for (const std::string& call :
+         {"call.i pair_seen " + count, "push.d 0\nconv.d.v\npush.v $argument0$ arg\ncall.v " + count}) {
+      ASSERT_TRUE(Load(arguments + call + "\nadd.v.v\nret.v\n.end\n")) << call;
+      const OwnedValue method = MethodOf("pair_seen", nullptr);
+      EXPECT_EQ(Describe(*Run("short_call", {method})), "real " + std::to_string(c.result)) << call;
+    }
   }
 }
 
