@@ -206,7 +206,7 @@ bool WebSocketDecoder::Append(const uint8_t* p_bytes, size_t p_count) {
   m_pending.insert(m_pending.end(), p_bytes, p_bytes + p_count);
   // Whole frames are taken by the next calls of Next; the one frame still arriving after them
   // holds at most a header (14 bytes) and the cap.
-  if (UnfinishedBytes() > size_t(kMaxMessageBytes) + 14) {
+  if (UnfinishedBytes() > m_cap + 14) {
     m_pending.resize(before);
     return false;
   }
@@ -218,8 +218,7 @@ size_t WebSocketDecoder::UnfinishedBytes() const {
   while (at < m_pending.size()) {
     const size_t held = m_pending.size() - at;
     const std::optional<FrameHead> head = ReadFrameHead(m_pending.data() + at, held);
-    if (!head || head->length > uint64_t(kMaxMessageBytes) || held < head->header ||
-        held - head->header < head->length)
+    if (!head || head->length > uint64_t(m_cap) || held < head->header || held - head->header < head->length)
       return held;
     at += head->header + size_t(head->length);
   }
@@ -247,7 +246,7 @@ WebSocketPiece WebSocketDecoder::Next() {
     if (!head) return piece;
     const uint64_t length = head->length;
     const size_t header = head->header;
-    if (length > uint64_t(kMaxMessageBytes)) {
+    if (length > uint64_t(m_cap)) {
       piece.event = WebSocketEvent::Error;
       piece.error = "frame of " + std::to_string(length) + " bytes is over the limit";
       return piece;
@@ -285,7 +284,7 @@ WebSocketPiece WebSocketDecoder::Next() {
           piece.error = "continuation frame without a message";
           return piece;
         }
-        if (m_message.size() + length > uint64_t(kMaxMessageBytes)) {
+        if (m_message.size() + length > uint64_t(m_cap)) {
           piece.event = WebSocketEvent::Error;
           piece.error = "message over the limit";
           return piece;

@@ -4,8 +4,8 @@
 // ws:// and wss:// addresses.
 //
 // Invariants: besides the whole frames of the last bytes appended, which Next hands out, the
-// decoder never holds more than one frame header plus kMaxMessageBytes of frame payload, nor
-// assembles a message over kMaxMessageBytes: a frame or message over the cap, a
+// decoder never holds more than one frame header plus its cap (kMaxMessageBytes unless made with
+// another) of frame payload, nor assembles a message over the cap: a frame or message over it, a
 // 64-bit length with its top bit set, a control frame that is fragmented or over 125 bytes, or an
 // unknown opcode ends the stream with an error, and the holder closes the connection. A message it hands out
 // stays valid until its next call.
@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "runner/net/Socket_Types.h"
 
 namespace net {
 
@@ -85,6 +87,10 @@ struct WebSocketPiece {
 
 class WebSocketDecoder {
  public:
+  WebSocketDecoder() = default;
+  // A decoder whose cap of a frame's payload and of a message is p_cap bytes.
+  explicit WebSocketDecoder(size_t p_cap) : m_cap(p_cap) {}
+
   // Appends received bytes; false (nothing kept) when the bytes held after the whole frames among
   // them would pass a header and the cap.
   bool Append(const uint8_t* p_bytes, size_t p_count);
@@ -102,6 +108,7 @@ class WebSocketDecoder {
   std::vector<uint8_t> m_message;  // a fragmented message being assembled
   bool m_assembling = false;
   bool m_message_text = false;
+  size_t m_cap = size_t(kMaxMessageBytes);
 };
 
 }  // namespace net

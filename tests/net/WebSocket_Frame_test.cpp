@@ -166,15 +166,16 @@ TEST(WebSocketFrameTest, LengthsOverTheCapAndUnknownOpcodesEndTheStream) {
 
 // A frame of the cap's whole length is taken with the frame after it in the same bytes, whether
 // they come at once or in two parts: only the bytes of a frame still arriving count toward the
-// cap, which still refuses more than a header and the cap of one frame.
+// cap, which still refuses more than a header and the cap of one frame. On a decoder of a small
+// cap (past the 16-bit length form); the runner's own holds a frame of its whole cap as it arrives.
 TEST(WebSocketFrameTest, AFrameOfTheCapsLengthIsTakenWithTheFrameAfterItInTheSameBytes) {
-  const size_t cap = size_t(kMaxMessageBytes);
-  std::vector<uint8_t> bytes = {0x82, 0x7F, 0, 0, 0, 0, 0x08, 0, 0, 0};  // binary, 2^27 bytes
+  const size_t cap = size_t{1} << 17;
+  std::vector<uint8_t> bytes = {0x82, 0x7F, 0, 0, 0, 0, 0, 0x02, 0, 0};  // binary, 2^17 bytes
   bytes.resize(bytes.size() + cap, 0x5A);
   const std::vector<uint8_t> after = Frame(WebSocketOpcode::Text, "after", true, true);
   bytes.insert(bytes.end(), after.begin(), after.end());
   for (size_t cut : {bytes.size(), cap / 2, 10 + cap - 3}) {
-    WebSocketDecoder decoder;
+    WebSocketDecoder decoder(cap);
     ASSERT_TRUE(decoder.Append(bytes.data(), cut)) << cut;
     if (cut < bytes.size()) {
       ASSERT_TRUE(decoder.Append(bytes.data() + cut, bytes.size() - cut)) << cut;
@@ -188,9 +189,16 @@ TEST(WebSocketFrameTest, AFrameOfTheCapsLengthIsTakenWithTheFrameAfterItInTheSam
     EXPECT_EQ(decoder.Buffered(), 0u);
   }
   bytes[9] = 1;  // now one byte over the cap, and every byte held is of that frame
-  WebSocketDecoder decoder;
+  WebSocketDecoder decoder(cap);
   EXPECT_FALSE(decoder.Append(bytes.data(), bytes.size()));
   EXPECT_EQ(decoder.Buffered(), 0u);
+
+  WebSocketDecoder runner_decoder;
+  const std::vector<uint8_t> start = {0x82, 0x7F, 0, 0, 0, 0, 0x08, 0, 0, 0, 0x5A};  // 2^27 bytes
+  static_assert(kMaxMessageBytes == int64_t{1} << 27);
+  ASSERT_TRUE(runner_decoder.Append(start.data(), start.size()));
+  EXPECT_EQ(runner_decoder.Next().event, WebSocketEvent::None) << "waits for the rest of the frame";
+  EXPECT_EQ(runner_decoder.Buffered(), start.size());
 }
 
 TEST(WebSocketFrameTest, TheAcceptValueIsTheOneTheProtocolGivesForItsSampleKey) {
