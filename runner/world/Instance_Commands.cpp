@@ -277,12 +277,11 @@ void QueueManagedDestroy(CInstance* p_instance, bool p_with_events) {
   p_instance->managed_destroy_frame = int32_t(host::GetHostState().rollback.frame);
 }
 
-void FinishQueuedManagedDestroys(CRoom& r_room) {
-  const int64_t confirmed = host::GetHostState().rollback.confirmed;
+void FinishQueuedManagedDestroys(CRoom& r_room, int64_t p_threshold) {
   for (CInstance* instance : r_room.active.Order()) {
     const uint32_t flags = instance->flags;
     if (!(flags & kInstanceManagedDestroyPending) || (flags & kInstanceDeleted)) continue;
-    if (instance->managed_destroy_frame >= confirmed) continue;
+    if (instance->managed_destroy_frame >= p_threshold) continue;
     instance->flags &= ~(kInstanceManagedDestroyPending | kInstanceManagedDestroyRunsEvent);
     if (flags & kInstanceManagedDestroyRunsEvent)
       DestroyWithEvents(instance);

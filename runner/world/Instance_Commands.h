@@ -71,8 +71,8 @@ void DestroyCleanUpOnly(CInstance* p_instance);
 // before the queue brings it back.
 [[nodiscard]] bool ManagedDestroyQueues(const CInstance& p_instance);
 void QueueManagedDestroy(CInstance* p_instance, bool p_with_events);
-// The queued destroys of the room's instances whose frame is older than the confirmed frame.
-void FinishQueuedManagedDestroys(CRoom& r_room);
+// The queued destroys of the room's instances whose frame is below p_threshold.
+void FinishQueuedManagedDestroys(CRoom& r_room, int64_t p_threshold);
 // The managed-object lock's refusal of a new managed instance of p_object; true when refused.
 [[nodiscard]] bool RefuseManagedCreation(int32_t p_object);
 // The lock's refusal of a change to an instance of a managed object; true when refused.

@@ -249,7 +249,8 @@ void RunRoomCreationCode(CRoom& p_room) {
 void EndRoom(bool p_game_ending) {
   CRoom* room = CurrentRoom();
   if (!room) return;
-  SettleInstances();
+  (void)ApplyDeferredInstanceChanges();
+  room->RemoveDeletedInstances(true);
   {
     PendingChangeHeld held;
     PerformEventAllInstances(EventKind::Other, kOtherRoomEnd);

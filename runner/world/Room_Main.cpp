@@ -390,9 +390,13 @@ void CRoom::SyncActiveLists() {
   changes.count = 0;
 }
 
-// One walk of each list purges every instance marked deleted, however the count was kept.
-void CRoom::RemoveDeletedInstances(bool /*p_at_room_end*/) {
-  if (host::GetHostState().rollback.session_active) FinishQueuedManagedDestroys(*this);
+// One walk of each list purges every instance marked deleted, however the count was kept. Queued
+// managed destroys older than the confirmed frame are carried out first; at room end every one
+// queued up to the current frame is, as the room will not be there to confirm them.
+void CRoom::RemoveDeletedInstances(bool p_at_room_end) {
+  const host::RollbackFrames& rollback = host::GetHostState().rollback;
+  if (rollback.session_active)
+    FinishQueuedManagedDestroys(*this, p_at_room_end ? rollback.frame + 1 : rollback.confirmed);
   const int32_t count = DeletedInstanceCount();
   if (count <= 0) return;
   const bool rebuild = count > kPurgeRebuildThreshold && CurrentRoom() == this;

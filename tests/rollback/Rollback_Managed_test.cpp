@@ -63,6 +63,31 @@ TEST_F(RollbackManagedTest, DestroyWaitsForTheConfirmedFrame) {
   EXPECT_FALSE(m_room.active.Contains(ship)) << "carried out and purged";
 }
 
+// A room that ends carries out every destroy queued up to the current frame, confirmed or not:
+// the instance's Destroy event is not lost with the room.
+TEST_F(RollbackManagedTest, TheRoomsEndCarriesOutDestroysQueuedUpToTheCurrentFrame) {
+  host::RollbackFrames& frames = host::GetHostState().rollback;
+  frames.session_active = true;
+  frames.confirmed = 9;
+  struct Case {
+    int64_t frame;  // the frame the destroy is queued at, then the current frame
+    bool at_room_end;
+    bool carried_out;
+  };
+  for (const Case& c : {Case{8, false, true}, Case{10, true, true}, Case{10, false, false}}) {
+    frames.frame = c.frame;
+    CInstance* ship = Managed();
+    TakeLog();
+    Call("instance_destroy", {Num(ship->id)});
+    const int32_t id = ship->id;
+    m_room.RemoveDeletedInstances(c.at_room_end);
+    const std::vector<std::string> events = {"E1.0#" + std::to_string(id), "E12.0#" + std::to_string(id)};
+    EXPECT_EQ(TakeLog(), c.carried_out ? events : std::vector<std::string>{})
+        << "queued at frame " << c.frame << ", at room end " << c.at_room_end;
+    EXPECT_EQ(m_room.active.Contains(ship), !c.carried_out) << "purged once carried out";
+  }
+}
+
 TEST_F(RollbackManagedTest, WithoutASessionDestroyIsAtOnce) {
   CInstance* ship = Managed();
   TakeLog();

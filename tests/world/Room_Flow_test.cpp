@@ -54,6 +54,27 @@ TEST_F(RoomFlowTest, PersistentInstancesTravelAndTheRoomLeftBehindIsCleared) {
   EXPECT_TRUE(TravellingInstances().empty());
 }
 
+// A managed destroy queued in the frame the room ends in runs its Destroy event as the room ends,
+// before Room End; without a session nothing is queued.
+TEST_F(RoomFlowTest, LeavingARoomCarriesOutItsQueuedManagedDestroys) {
+  ASSERT_EQ(StartRoom(0, true), StepStatus::Continue);
+  host::RollbackFrames& frames = host::GetHostState().rollback;
+  frames.session_active = true;
+  frames.frame = 10;
+  frames.confirmed = 9;
+  CInstance* ship = FindInstanceById(100001);
+  ship->flags |= kInstanceManaged;
+  QueueManagedDestroy(ship, true);
+  TakeLog();
+  const StepStatus status = SwitchRoom(1);
+  host::GetHostState().rollback = host::RollbackFrames{};
+  ASSERT_EQ(status, StepStatus::Continue);
+  const Log log = TakeLog();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(Log(log.begin(), log.begin() + 3), (Log{"E1.0#100001", "E12.0#100001", "E7.5#100002"}))
+      << "Destroy and Clean Up, then Room End of what is left";
+}
+
 TEST_F(RoomFlowTest, ATravellerTakesTheCollisionsOfAnAncestor) {
   ASSERT_EQ(StartRoom(0, true), StepStatus::Continue);
   // The keeper's object gets a parent with collision events while the keeper travels.
