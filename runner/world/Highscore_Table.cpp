@@ -1,5 +1,7 @@
 #include "runner/world/Highscore_Table.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -94,8 +96,12 @@ std::vector<uint8_t> HighscoreSerialise() {
       PutU32(bytes, uint32_t(entry.score));
       continue;
     }
-    PutU32(bytes, uint32_t(entry.name.size()));
-    bytes.insert(bytes.end(), entry.name.begin(), entry.name.end());
+    // A longer name would end the file's reading there: it is cut, at a character's start.
+    size_t length = std::min(entry.name.size(), size_t(kLongestName));
+    if (length < entry.name.size())
+      while (length > 0 && (uint8_t(entry.name[length]) & 0xC0) == 0x80) --length;
+    PutU32(bytes, uint32_t(length));
+    bytes.insert(bytes.end(), entry.name.begin(), entry.name.begin() + std::ptrdiff_t(length));
     while (bytes.size() % 4 != 0) bytes.push_back(kPadding);
     PutU32(bytes, uint32_t(entry.score));
   }

@@ -152,6 +152,32 @@ TEST_F(HighscoreTest, ANamelessEntryIsWrittenWithItsScoreNotZero_ThroughRepeated
   EXPECT_EQ(HighscoreGetValue(2), 0);
 }
 
+// A name the file's reader would refuse (over 256 bytes) is saved cut to 256, back to the start
+// of a character, so that it and the entries below it read back.
+TEST_F(HighscoreTest, ALongNameIsSavedCutSoTheEntriesBelowItSurvive) {
+  struct Case {
+    std::string name;
+    std::string saved;
+  };
+  const Case cases[] = {
+      {std::string(300, 'a'), std::string(256, 'a')},
+      {std::string(255, 'a') + "\xC3\xA9", std::string(255, 'a')},  // the two bytes of one letter
+      {std::string(256, 'b'), std::string(256, 'b')},
+  };
+  for (const Case& c : cases) {
+    HighscoreClear();
+    HighscoreAdd(c.name.c_str(), 500);
+    HighscoreAdd("bob", 100);
+    const std::vector<uint8_t> bytes = HighscoreSerialise();
+    HighscoreClear();
+    ASSERT_TRUE(HighscoreParse(bytes));
+    EXPECT_EQ(HighscoreGetName(1), c.saved) << c.name.size() << " bytes";
+    EXPECT_EQ(HighscoreGetValue(1), 500);
+    EXPECT_EQ(HighscoreGetName(2), std::string("bob"));
+    EXPECT_EQ(HighscoreGetValue(2), 100);
+  }
+}
+
 TEST_F(HighscoreTest, ClearCountsAsTheFirstUseAndIsNotSaved) {
   HighscoreAdd("file", 42);
   const std::vector<uint8_t> file = HighscoreSerialise();
