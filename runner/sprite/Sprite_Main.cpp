@@ -272,6 +272,13 @@ bool CSprite::MaskPixelSet(int64_t p_x, int64_t p_y, std::span<const uint8_t> p_
   return (p_mask[at] >> (7 - (column & 7))) & 1;
 }
 
+bool CSprite::MasksFit(size_t p_count) const {
+  // The mask of the largest image, and that image's bytes for all the masks.
+  constexpr uint64_t kLargestMask = uint64_t(graphics::kImageMaxSide) * graphics::kImageMaxSide / 8;
+  const uint64_t size = MaskSize();
+  return size <= kLargestMask && size * std::max<uint64_t>(p_count, 1) <= graphics::kImageMaxBytes;
+}
+
 void CSprite::AllocateRuntimeMasks() {
   std::vector<std::vector<uint8_t>> masks(size_t(std::max(frame_count, 0)));
   for (std::vector<uint8_t>& mask : masks) mask.assign(MaskSize(), 0);

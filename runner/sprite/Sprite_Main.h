@@ -228,6 +228,9 @@ class CSprite {
   [[nodiscard]] std::span<const uint8_t> GetMaskData(int32_t p_frame) const;
   // The bit of frame pixel (x, y): false outside the mask box, true for a missing mask.
   [[nodiscard]] bool MaskPixelSet(int64_t p_x, int64_t p_y, std::span<const uint8_t> p_mask) const;
+  // Whether p_count masks of the current box fit: each no larger than the largest image's mask,
+  // all of them together no more bytes than that image (a box from a script may be any size).
+  [[nodiscard]] bool MasksFit(size_t p_count) const;
   // Replaces the run-time masks by `frame_count` clear masks sized from the current box.
   void AllocateRuntimeMasks();
   // Sets or clears frame pixel (x, y) of a run-time mask; nothing outside the box or the masks.

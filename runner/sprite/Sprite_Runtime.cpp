@@ -197,6 +197,7 @@ void CSprite::RebuildOwnFrameEntries() {
 void CSprite::BuildMasksFromBitmaps() {
   runtime_masks.clear();
   if (collision_kind != CollisionKind::Precise || !transparent || bitmaps.empty()) return;
+  if (!MasksFit(size_t(std::max(frame_count, 0)))) return;
   AllocateRuntimeMasks();
   for (size_t i = 0; i < runtime_masks.size() && i < bitmaps.size(); ++i)
     FillFrameMask(*this, {}, runtime_masks[i], &bitmaps[i], MaskShape::Precise, 0);
@@ -241,8 +242,14 @@ void CSprite::SetCollisionMask(bool p_separate, int32_t p_mode, const RectF& p_b
   collision_kind = shape == MaskShape::Rectangle ? CollisionKind::BoundingBox : CollisionKind::Precise;
   runtime_masks.clear();
   if (shape == MaskShape::Rectangle || frame_count <= 0) return;
-  std::vector<std::vector<uint8_t>> masks(size_t(separate_masks ? frame_count : 1),
-                                          std::vector<uint8_t>(MaskSize(), 0));
+  const size_t count = size_t(separate_masks ? frame_count : 1);
+  if (!MasksFit(count)) {
+    // Too large a box for masks: it collides as a whole.
+    platform::DebugConsole().OutputError("sprite_collision_mask: the box is too large for a mask\n");
+    collision_kind = CollisionKind::BoundingBox;
+    return;
+  }
+  std::vector<std::vector<uint8_t>> masks(count, std::vector<uint8_t>(MaskSize(), 0));
   for (int32_t frame = 0; frame < frame_count; ++frame) {
     std::vector<uint8_t>& mask = masks[separate_masks ? size_t(frame) : 0];
     const graphics::CBitmap32 pixels =

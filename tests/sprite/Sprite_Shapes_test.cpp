@@ -96,6 +96,48 @@ TEST(SpriteShapes, ManualBoxesPastTheFrameTakeNoPixelsFromOtherRows) {
   }
 }
 
+// An inscribed shape in a box far larger than any image gets no masks (the box alone collides);
+// a box past the frame but of a sensible size still gets its mask. Two frames of 2 x 2.
+TEST(SpriteShapes, InscribedShapesInHugeBoxesBuildNoMasks) {
+  const struct {
+    sprite::RectF box;
+    MaskShape shape;
+    bool separate;
+    bool masks;
+  } cases[] = {{{-1e7f, -1e7f, 1e7f, 1e7f}, MaskShape::Ellipse, false, false},
+               {{-1e7f, -1e7f, 1e7f, 1e7f}, MaskShape::Diamond, true, false},
+               {{0, 0, 2e6f, 2e6f}, MaskShape::Ellipse, false, false},
+               {{-50, -50, 50, 50}, MaskShape::Ellipse, true, true}};
+  for (const auto& c : cases) {
+    sprite::CSprite s;
+    s.width = s.height = 2;
+    s.frame_count = 2;
+    const graphics::CBitmap32 frame = graphics::CBitmap32::FromPixels({0, 0, 0xFF000000, 0}, 2, 2);
+    s.bitmaps = {frame, frame};
+    s.SetCollisionMask(c.separate, int32_t(sprite::BBoxMode::Manual), c.box, int32_t(c.shape), 0);
+    EXPECT_EQ(s.bbox_right, c.box.right) << c.box.right;
+    EXPECT_EQ(!s.runtime_masks.empty(), c.masks) << c.box.right;
+    EXPECT_EQ(s.IsPrecise(), c.masks) << c.box.right;
+    if (c.masks) {
+      EXPECT_TRUE(s.MaskPixelSet(0, 0, s.GetMaskData(0)));
+    }
+  }
+}
+
+// A manual box set on its own, far larger than any image, makes no masks when the precise masks
+// are rebuilt from the frames.
+TEST(SpriteShapes, RebuiltMasksOfAHugeManualBoxAreNotMade) {
+  sprite::CSprite s;
+  s.width = s.height = 2;
+  s.frame_count = 1;
+  s.bitmaps = {graphics::CBitmap32::FromPixels({0, 0, 0xFF000000, 0}, 2, 2)};
+  s.bbox_mode = sprite::BBoxMode::Manual;
+  s.SetManualBBox({-1e7f, -1e7f, 1e7f, 1e7f});
+  s.BuildMasksFromBitmaps();
+  EXPECT_TRUE(s.runtime_masks.empty());
+  EXPECT_EQ(s.bbox_left, -1e7f);
+}
+
 // The automatic box of a mask takes the pixels whose alpha is above the tolerance: two frames of
 // 4 x 2 with faint pixels (alpha 0x10) around opaque ones.
 TEST(SpriteShapes, AutomaticBoxesKeepToPixelsAboveTheTolerance) {
