@@ -20,19 +20,24 @@ void SetBit(std::span<uint8_t> p_mask, int32_t p_stride, int64_t p_column, int64
   if (at < p_mask.size()) p_mask[at] |= uint8_t(0x80u >> (p_column & 7));
 }
 
-// The pixels of the box whose alpha byte, compared as p & 0xFF000000, exceeds p_tolerance.
+// The pixels of the box whose alpha byte, compared as p & 0xFF000000, exceeds p_tolerance. Box
+// pixels off the frame stay clear: a column past its edge would read the next or previous row.
 void FillPrecise(const CSprite& p_sprite, std::span<uint8_t> p_mask, const graphics::CBitmap32& p_bitmap,
                  uint32_t p_tolerance) {
   const std::vector<uint32_t>& pixels = p_bitmap.GetPixels();
   const int32_t stride = p_sprite.MaskStride();
   const int64_t left = detail::Trunc(p_sprite.bbox_left);
   const int64_t top = detail::Trunc(p_sprite.bbox_top);
+  const int64_t width = p_sprite.width;
   for (int32_t row = 0; row < p_sprite.MaskRows(); ++row) {
+    const int64_t y = row + top;
+    if (y < 0 || y >= p_sprite.height) continue;
     for (int32_t byte = 0; byte < stride; ++byte) {
-      const int64_t first = left + 8 * int64_t(byte) + (row + top) * int64_t(p_sprite.width);
       for (int32_t bit = 0; bit < 8; ++bit) {
-        const int64_t at = first + bit;
-        if (at >= 0 && size_t(at) < pixels.size() && (pixels[size_t(at)] & 0xFF000000u) > p_tolerance)
+        const int64_t x = left + 8 * int64_t(byte) + bit;
+        const int64_t at = x + y * width;
+        if (x >= 0 && x < width && size_t(at) < pixels.size() &&
+            (pixels[size_t(at)] & 0xFF000000u) > p_tolerance)
           p_mask[size_t(row) * size_t(stride) + size_t(byte)] |= uint8_t(0x80u >> bit);
       }
     }

@@ -138,6 +138,32 @@ TEST(SpriteShapes, RebuiltMasksOfAHugeManualBoxAreNotMade) {
   EXPECT_EQ(s.bbox_left, -1e7f);
 }
 
+// A manual box past the frame set on its own stays as given, and the precise masks rebuilt from
+// the frames take no pixels from other rows. The 2 x 2 frame has one opaque pixel, at 0, 1.
+TEST(SpriteShapes, RebuiltMasksOfAManualBoxPastTheFrameKeepToTheFrame) {
+  const sprite::RectF boxes[] = {{0, 0, 3, 1}, {-2, 0, 1, 1}, {0, -1, 1, 5}, {-2, -1, 3, 5}, {1, 1, 3, 2}};
+  for (const sprite::RectF& box : boxes) {
+    sprite::CSprite s;
+    s.width = s.height = 2;
+    s.frame_count = 1;
+    s.bitmaps = {graphics::CBitmap32::FromPixels({0, 0, 0xFF000000, 0}, 2, 2)};
+    s.bbox_mode = sprite::BBoxMode::Manual;
+    s.SetManualBBox(box);
+    s.BuildMasksFromBitmaps();
+    EXPECT_EQ(s.bbox_left, box.left);
+    EXPECT_EQ(s.bbox_bottom, box.bottom);
+    ASSERT_EQ(s.runtime_masks.size(), 1u);
+    const std::span<const uint8_t> mask = s.GetMaskData(0);
+    for (int64_t y = -1; y <= 5; ++y) {
+      for (int64_t x = -2; x <= 3; ++x) {
+        const bool inside = x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+        EXPECT_EQ(s.MaskPixelSet(x, y, mask), inside && x == 0 && y == 1)
+            << box.left << ": " << x << "," << y;
+      }
+    }
+  }
+}
+
 // The automatic box of a mask takes the pixels whose alpha is above the tolerance: two frames of
 // 4 x 2 with faint pixels (alpha 0x10) around opaque ones.
 TEST(SpriteShapes, AutomaticBoxesKeepToPixelsAboveTheTolerance) {
