@@ -302,7 +302,9 @@ ARRAY_BUILTIN(ArrayInsert) {
       script::ArraySetElement(&p_args[0], &p_args[2 + k], nullptr, int32_t(index + k));
     return;
   }
+  // A refused growth (too long, or no block) was reported; when that returns, nothing moves.
   script::ArraySetLength(array, length + count);
+  if (array->m_length != length + count) return;
   std::memmove(static_cast<void*>(&array->m_elements[index + count]), &array->m_elements[index],
                size_t(length - index) * sizeof(RValue));
   std::memset(static_cast<void*>(&array->m_elements[index]), 0, size_t(count) * sizeof(RValue));

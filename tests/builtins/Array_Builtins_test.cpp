@@ -4,6 +4,7 @@
 
 #include "runner/builtins/Builtins.h"
 #include "runner/script/Script.h"
+#include "tests/support/Allocation_Limit.h"
 #include "tests/support/Builtin_Call.h"
 
 namespace builtins {
@@ -88,6 +89,36 @@ TEST_F(ArrayTest, Editing_FollowsTheRangeRule) {
   Call("array_resize", {pushed, Num(3)});
   EXPECT_EQ(Contents(pushed), (V{2, 0, 0}));
   EXPECT_EQ(Contents(Call("array_concat", {Numbers({1}), Numbers({}), Numbers({2, 3})})), (V{1, 2, 3}));
+}
+
+// With errors suppressed a refused growth returns to the built-in instead of throwing: an insert
+// into an array whose block cannot grow must leave the array as it was, with nothing written past
+// its block.
+TEST_F(ArrayTest, Insert_WhenGrowthIsRefusedWritesNothing) {
+  constexpr int32_t kLength = 64;  // a block past the pools' sizes, so the sanitizer sees its end
+  struct Case {
+    double index;
+    int values;
+  } cases[] = {{0, 1}, {32, 2}, {-1, 1}, {-kLength, 3}};
+  V before;
+  for (int32_t i = 0; i < kLength; ++i) before.push_back(i);
+  for (const Case& c : cases) {
+    RValue a = Call("array_create", {Num(kLength)});
+    for (int32_t i = 0; i < kLength; ++i) Call("array_set", {a, Num(i), Num(i)});
+    ASSERT_EQ(a.pArray->m_capacity, kLength) << "the block is full";
+    {
+      const testing_support::AllocationLimit limit(uint64_t(kLength) * sizeof(RValue));
+      const script::SuppressErrorsScope quiet;
+      if (c.values == 1)
+        Call("array_insert", {a, Num(c.index), Num(99)});
+      else if (c.values == 2)
+        Call("array_insert", {a, Num(c.index), Num(99), Num(98)});
+      else
+        Call("array_insert", {a, Num(c.index), Num(99), Num(98), Num(97)});
+      EXPECT_TRUE(script::PendingError()) << "the growth was refused at " << c.index;
+    }
+    EXPECT_EQ(Contents(a), before) << "insert at " << c.index;
+  }
 }
 
 TEST_F(ArrayTest, Equals_ComparesDeeply) {
