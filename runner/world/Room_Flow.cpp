@@ -533,6 +533,9 @@ StepStatus StepInstanceImages() {
     if (!p_instance->IsLive()) return;
     p_instance->xprevious = p_instance->x;
     p_instance->yprevious = p_instance->y;
+    // A solid collision puts the path position back here too.
+    if (p_instance->path_state)
+      p_instance->path_state->path_positionprevious = p_instance->path_state->path_position;
     AdvanceImageAtRate(*p_instance, rate);
   });
   room->UpdateLayers(FrameRate());

@@ -10,7 +10,9 @@
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Object_Lists.h"
 #include "runner/world/Path_Class.h"
+#include "runner/world/Room_Flow.h"
 #include "runner/world/Spatial_Index.h"
+#include "runner/world/Step_Phases.h"
 #include "tests/support/Link_Record.h"
 #include "tests/world/Collision_Fixture.h"
 
@@ -160,6 +162,38 @@ TEST_F(CollisionEventTest, WithWholePixelBoxesASolidPairStepsAgainAlongItsPath) 
   EXPECT_EQ(a->y, 20.0f) << "back at its previous place, then one path step down, clear of the wall";
   EXPECT_NEAR(a->path_state->path_position, 0.1f, 1e-6f);
   EXPECT_EQ(wall->x, 30.0f);
+}
+
+// The pair is put back to where the step began along its path, however many steps it has taken:
+// each step's first phase records the path position with the place.
+TEST_F(CollisionEventTest, WithWholePixelBoxesASolidPairIsPutBackToThisStepsPathPosition) {
+  SetInclusive(true);
+  g_events_refresh_boxes = true;
+  const int32_t path = PathAdd();
+  PathGet(path)->SetClosed(false);
+  PathGet(path)->AddPoint(0, 0, 100);
+  PathGet(path)->AddPoint(0, 100, 100);  // straight down, 100 long
+  for (const int32_t steps : {1, 2, 6}) {
+    SCOPED_TRACE(steps);
+    CInstance* a = Place(0, 0, 10);
+    a->StartPath(path, 10, 1, 0, true, 0);  // relative: the path starts at (0, 10)
+    for (int32_t i = 0; i < steps; ++i) {
+      ASSERT_EQ(StepInstanceImages(), StepStatus::Continue);
+      MoveInstances();
+    }
+    const float y = 10.0f + 10.0f * float(steps);
+    ASSERT_NEAR(a->y, y, 1e-3f);
+    a->SetPosition(10, a->y);  // pushed into the wall this step
+    CInstance* wall = Place(3, 20, y);
+    wall->xprevious = 30;
+    HandleCollisionEvents();
+    EXPECT_EQ(a->x, 0.0f);
+    EXPECT_NEAR(a->y, y, 1e-3f) << "back at this step's start, then the same path step again";
+    EXPECT_NEAR(a->path_state->path_position, 0.1f * float(steps), 1e-5f);
+    DestroyAndFree(a);
+    DestroyAndFree(wall);
+    g_collisions.clear();
+  }
 }
 
 // In a rollback game managed instances stay out of the index; the pass then tests the object pairs
