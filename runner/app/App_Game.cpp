@@ -22,7 +22,7 @@ constexpr int32_t kOldestGeneration = 4;
 // The text state and the draw colour as a new game finds them.
 void ResetTextAndDrawState() {
   if (graphics::Graphics* renderer = graphics::Graphics::Get())
-    graphics::Text_Reset(*renderer, host::GetGameOptions().draw_colour.value_or(0));
+    graphics::Text_Reset(*renderer, host::GetGameOptions().DrawColour());
 }
 
 platform::tagIConsole& Stage() {

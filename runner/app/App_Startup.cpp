@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <optional>
 #include <string>
 
 #include "runner/app/App_Audio.h"
@@ -382,8 +381,8 @@ void RegisterAllBuiltins() {
 
 void Game_Prepare() {
   // The game starts drawing in the options' draw colour, as it does again after a restart.
-  if (const std::optional<uint32_t> colour = host::GetGameOptions().draw_colour)
-    if (graphics::Graphics* renderer = graphics::Graphics::Get()) renderer->draw.SetColour(*colour);
+  if (graphics::Graphics* renderer = graphics::Graphics::Get())
+    renderer->draw.SetColour(host::GetGameOptions().DrawColour());
   host::GetFrameClock().SetFPS(
       host::GetGeneralSettings().has_game_speed ? host::GetGeneralSettings().game_speed : 0.0);
   script::GetRunState().pending_room_change = script::kNoRoomChange;

@@ -64,6 +64,9 @@ struct GameOptions {
   std::vector<std::pair<std::string, std::string>> constants;
   // "@@DrawColour": the default draw colour (BGR), when the chunk gives one.
   std::optional<uint32_t> draw_colour;
+  // The colour a game starts and restarts drawing in: white, as the renderer starts, unless the
+  // chunk gives one.
+  [[nodiscard]] uint32_t DrawColour() const { return draw_colour.value_or(0xFFFFFF); }
   // For other subsystems:
   bool integer_collisions = false;             // collision tests on rounded coordinates
   bool strict_json = true;                     // trailing text after JSON is an error

@@ -305,5 +305,61 @@ TEST_F(VmRunTest, TheOptionsDrawColourHoldsFromTheGamesStart) {
   EXPECT_NE(run.output.find("draw colour 65280\n"), std::string::npos) << run.output;
 }
 
+// The first run and every run after game_restart start in the same draw colour: the options' one,
+// else white. The painter's Create prints the colour and then changes it; its Step restarts the game.
+TEST_F(VmRunTest, EveryRunStartsInTheSameDrawColour) {
+  constexpr const char kRestarter[] = R"asm(
+.code tsl_Object_o_painter_Create_0
+  push.s "draw colour "
+  conv.s.v
+  call.i draw_get_colour 0
+  call.i string 1
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+  push.e 255
+  conv.i.v
+  call.i draw_set_colour 1
+  popz.v
+.end
+.code tsl_Object_o_painter_Step_0
+  call.i game_restart 0
+  popz.v
+.end
+)asm";
+  struct Case {
+    const char* draw_colour;  // the "@@DrawColour" constant, or none
+    const char* printed;
+  };
+  for (const Case& c : {Case{nullptr, "16777215"}, Case{"0x00FF00", "65280"}}) {
+    SCOPED_TRACE(c.draw_colour ? c.draw_colour : "no draw colour");
+    wad::OptionsDesc options;
+    if (c.draw_colour) options.constants = {{"@@DrawColour", c.draw_colour}};
+    testing_support::BytecodeGame game(kRestarter, "Restarter", options);
+    wad::ObjectDesc painter;
+    painter.name = "o_painter";
+    painter.events = {{world::EventKind::Create, 0, game.IndexOf("tsl_Object_o_painter_Create_0")},
+                      {world::EventKind::Step, 0, game.IndexOf("tsl_Object_o_painter_Step_0")}};
+    wad::AddObjects(game.writer, {painter});
+    wad::AddRooms(game.writer, {RoomOf("rm_paint", {0})});
+    wad::WadFile file = game.Finish();
+    ASSERT_TRUE(file.Ok()) << file.error;
+    const std::string path = m_folder + "/data.win";
+    ASSERT_TRUE(wad::WriteFileBytes(path, file.bytes));
+    RunnerRun run = testing_support::RunProgram(test_paths::kVmGame,
+                                                {"-game", path, "-virtualclock", "-headless", "-frames", "3"},
+                                                m_folder + "/output.txt");
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    std::vector<std::string> printed;
+    const std::string tag = "draw colour ";
+    for (size_t at = run.output.find(tag); at != std::string::npos; at = run.output.find(tag, at + 1)) {
+      const size_t start = at + tag.size();
+      printed.push_back(run.output.substr(start, run.output.find('\n', start) - start));
+    }
+    ASSERT_GE(printed.size(), 2u) << "the first run and at least one restart\n" << run.output;
+    for (const std::string& colour : printed) EXPECT_EQ(colour, c.printed) << run.output;
+  }
+}
+
 }  // namespace
 }  // namespace app
