@@ -66,7 +66,10 @@ int32_t CallbackArg(const RValue& p_value, const char* p_error) {
   if (script::IsKind(p_value, ValueKind::Ref) && script::RefTag(p_value) != script::kRefTagScript)
     return RefArg(p_value);
   if (script::RValueIsMethodOrFunction(p_value)) return DebugRefToCallable(p_value);
-  script::ReportRuntimeError("%s", p_error);
+  // Only a number or a struct that names no callable is an error; other kinds add nothing.
+  const bool number = script::IsKind(p_value, ValueKind::Real) || script::IsKind(p_value, ValueKind::Int32) ||
+                      script::IsKind(p_value, ValueKind::Int64);
+  if (number || script::IsKind(p_value, ValueKind::Object)) script::ReportRuntimeError("%s", p_error);
   return kNoDebugRef;
 }
 

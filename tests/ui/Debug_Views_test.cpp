@@ -144,11 +144,13 @@ TEST_F(DebugViewTest, DropDownSpecifiersNumberTheirEntries) {
 TEST_F(DebugViewTest, RefusalsAddNothing) {
   const RValue hp = Ref({m_holder, Str("hp")});
   Call("dbg_section", {Str("s")});
-  for (const RValue& not_callable : {Num(-7), Str("go"), Undefined()})
-    EXPECT_EQ(Raised([&] {
-                Call("dbg_button", {Str("go"), not_callable});
-              }),
-              "argument 1 needs to be function");
+  // A number naming no function is an error; a text or undefined adds nothing and says nothing.
+  const struct {
+    RValue not_callable;
+    const char* raised;
+  } cases[] = {{Num(-7), "argument 1 needs to be function"}, {Str("go"), ""}, {Undefined(), ""}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Raised([&] { Call("dbg_button", {Str("go"), c.not_callable}); }), c.raised);
   EXPECT_EQ(Raised([&] {
               Call("dbg_sprite_button", {m_holder, hp, hp});
             }),
