@@ -44,9 +44,9 @@ inline void SetReal(script::RValue& r_result, double p_value) {
 void SetRealArray(script::RValue& r_result, std::initializer_list<double> p_values);
 void SetRealArray(script::RValue& r_result, std::span<const float> p_values);
 
-// A pointer-valued texture argument: a texture-page entry (null: an entry missing, page -1),
-// unless it holds a page index (-1, or 1 up to the page count, as font_get_texture gives a font
-// without a glyph sheet), which is never read as an address.
+// A pointer-valued texture argument: a texture-page entry, unless it holds a page index (-1, or 0
+// up to the page count, as font_get_texture gives a font without a glyph sheet), which is never
+// read as an address.
 struct TexturePointer {
   int32_t page = -1;            // the entry's page, or the page index held
   TPageEntry* entry = nullptr;  // the entry; null for a page index

@@ -178,7 +178,7 @@ constexpr GraphicsRow kGraphicsRows[] = {
 bool TexturePointerArgument(const RValue& p_value, TexturePointer* out_texture) {
   if (!script::IsKind(p_value, script::ValueKind::Ptr)) return false;
   *out_texture = TexturePointer{};
-  if (p_value.ptr != nullptr && HoldsPageIndex(p_value)) {
+  if (HoldsPageIndex(p_value)) {
     out_texture->page = int32_t(reinterpret_cast<intptr_t>(p_value.ptr));
     return true;
   }

@@ -86,5 +86,21 @@ TEST_F(TextureArgumentTest, AFontsCachePageIsTheTexture) {
   EXPECT_EQ(G().render_states.GetStageTexture(1), page->texture);
 }
 
+// The first font's cache page is page 0, which font_get_texture gives as a null pointer: every
+// built-in that takes a texture reads it as page 0, as the texel sizes do.
+TEST_F(TextureArgumentTest, ANullPointerIsPageZero) {
+  const int32_t font = G().fonts.Add(kFace, 12, false, false, 32, 127);
+  ASSERT_GE(font, 0);
+  ASSERT_EQ(G().fonts.Find(font)->texture, 0);
+  const RValue texture = Call("font_get_texture", {RefOf(font)});
+  ASSERT_EQ(texture.ptr, nullptr);
+  const graphics::TexturePage* page = G().texture_pages.Get(0);
+  ASSERT_NE(page, nullptr);
+  ASSERT_GT(page->texture_width, 0);
+  EXPECT_DOUBLE_EQ(Real(Call("texture_get_texel_width", {texture})), 1.0 / page->texture_width);
+  TakeTexture(texture);
+  EXPECT_EQ(G().render_states.GetStageTexture(1), page->texture);
+}
+
 }  // namespace
 }  // namespace graphics_test
