@@ -412,7 +412,10 @@ void HandleCollisionEvents() {
     InstanceLink* next = link->next;
     CInstance* a = link->instance;
     if (a->IsLive()) {
-      CollectPairs(a, globals.pass, globals.pairs);
+      // A managed instance of a rollback game is queued when it moves, but it is not in the
+      // index: its pairs are run by object pair below, and pairing it here would run them twice.
+      if (!(globals.switches.rollback_running && (a->flags & kInstanceManaged)))
+        CollectPairs(a, globals.pass, globals.pairs);
       if (HasAnimatedMask(a)) globals.kept_aside.push_back(a);
       a->collision_stamp = int32_t(globals.pass);
     }

@@ -213,6 +213,12 @@ TEST_F(CollisionEventTest, InARollbackGameManagedInstancesCollideByTheirObjectPa
     EXPECT_TRUE(Pairs().empty()) << "the index pairs nothing with a managed instance";
     EXPECT_EQ(g_collisions, (Pairs_{{a->id, b->id}, {b->id, a->id}})) << "step " << step;
   }
+  // A managed instance that moves is queued for the pass, but its pairs still run only once.
+  a->SetPosition(11, 10);
+  g_collisions.clear();
+  HandleCollisionEvents();
+  EXPECT_TRUE(Pairs().empty()) << "moved: the index pairs nothing with a managed instance";
+  EXPECT_EQ(g_collisions, (Pairs_{{a->id, b->id}, {b->id, a->id}})) << "moved";
   b->SetPosition(100, 100);
   g_collisions.clear();
   HandleCollisionEvents();
