@@ -80,7 +80,7 @@ bool ReadCamerasFromBuffer(data::IBuffer& r_buffer, bool p_apply) {
     if (present != 0) cameras.push_back(ReadCamera(r_buffer));
     if (r_buffer.Overran()) return false;
     // A camera is saved under the slot it was in; any other id is damaged data.
-    if (present != 0 && (cameras.back()->id < 0 || cameras.back()->id >= slots)) return false;
+    if (present != 0 && cameras.back()->id != slot) return false;
   }
   if (!p_apply) return true;
   CCameraManager& manager = CCameraManager::Get();

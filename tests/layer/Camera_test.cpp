@@ -113,13 +113,16 @@ TEST_F(CameraTest, InsertAtGrowsTheTableAndReplacesTheSlotsCamera) {
   EXPECT_EQ(Cameras().FindCamera(40)->id, 40);
 }
 
-// A saved camera block holds each camera under the slot it was in. A record whose id is not one
-// of the block's slots is damaged data: the block is refused whole, and the table keeps its size.
+// A saved camera block holds each camera under the slot it was in. A record whose id is not the
+// slot it is under is damaged data: the block is refused whole, and the table keeps its size.
 TEST_F(CameraTest, ASavedCameraWhoseIdIsNoSlotOfItsBlockIsRefused) {
   const struct {
     const char* what;
     int32_t id;
-  } cases[] = {{"far past the block", 1 << 22}, {"one past the block", 2}, {"negative", -7}};
+  } cases[] = {{"far past the block", 1 << 22},
+               {"one past the block", 2},
+               {"negative", -7},
+               {"another slot of the block", 0}};
   const int32_t kept = Cameras().CreateCamera()->id;
   const int32_t slots = Cameras().SlotCount();
   for (const auto& c : cases) {
