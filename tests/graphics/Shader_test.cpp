@@ -362,8 +362,6 @@ TEST_F(ShaderBufferTest, UniformFloatsFromABuffer) {
   data::FreeAllBuffers();
 }
 
-// texture_set_stage binds a page where the shader reads it: each page's colour is drawn, not only
-// recorded for the state stack, and -1 unbinds the stage, which then reads white.
 // Shaders are assets that scripts find by name (asset_get_index and the tag built-ins): the first
 // slot of the name; an empty slot has no name.
 class ShaderAssetTest : public testing_support::BuiltinCallTest {};
@@ -381,6 +379,8 @@ TEST_F(ShaderAssetTest, ShadersAreFoundByNameAmongTheAssets) {
   EXPECT_EQ(script::AssetGetName(3, kind), nullptr);
 }
 
+// texture_set_stage binds a page where the shader reads it: each page's colour is drawn, not only
+// recorded for the state stack, and -1 unbinds the stage, which then reads white.
 class TextureStageTest : public testing_support::BuiltinCallTest {};
 
 TEST_F(TextureStageTest, APageSetOnAStageIsWhatTheShaderReadsThere) {
