@@ -192,8 +192,9 @@ bool TexturePageTable::DrawTiled(int32_t p_page, float p_x_origin, float p_y_ori
                                  uint32_t p_colour, float p_alpha) {
   if (!EnsureLoaded(p_page)) return false;
   TexturePage& page = *Find(p_page);
-  const auto tile_width = int32_t(float(page.width) * p_x_scale);
-  const auto tile_height = int32_t(float(page.height) * p_y_scale);
+  // A script's scale may be anything: tiles past the integer range, or NaN, truncate as reals do.
+  const int32_t tile_width = script::TruncateToInt32(double(float(page.width) * p_x_scale));
+  const int32_t tile_height = script::TruncateToInt32(double(float(page.height) * p_y_scale));
   if (tile_width <= 0 || tile_height <= 0) return true;
   const double first_x = FirstTile(p_x, tile_width, p_area_left, p_tile_x);
   const double first_y = FirstTile(p_y, tile_height, p_area_top, p_tile_y);

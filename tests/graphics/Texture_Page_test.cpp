@@ -3,7 +3,9 @@
 // page decoded again after the device is lost.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/graphics/Image_Fixtures.h"
@@ -107,6 +109,18 @@ TEST(TexturePage, TiledDrawOfAFarAreaEnds) {
   const float far = 3.0e7f;
   EXPECT_TRUE(f.pages().DrawTiled(page, 0, 0, 5, 5, 0.5f, 0.5f, true, true, far, far, 4, 4, 0xFFFFFF, 1));
   EXPECT_EQ(f.Pixel(0, 0), kPageClear) << "nothing near the origin";
+}
+
+// Scales whose tiles are past the integer range, infinite or NaN draw no tile.
+TEST(TexturePage, TiledDrawAtScalesPastTheIntegerRangeDrawsNothing) {
+  PageFixture f;
+  ASSERT_TRUE(f.r.Ready());
+  const std::vector<uint32_t> quad = {kWhite, kWhite, kWhite, kWhite};
+  const int32_t page = f.pages().CreateFromPixels(2, 2, quad.data(), 16, graphics::kFormatRgba8);
+  for (float scale : {1e30f, std::numeric_limits<float>::infinity(), std::nanf("")}) {
+    EXPECT_TRUE(f.pages().DrawTiled(page, 0, 0, 0, 0, scale, 1, true, true, 0, 0, 16, 16, 0xFFFFFF, 1));
+    EXPECT_EQ(f.Pixel(1, 1), kPageClear) << scale;
+  }
 }
 
 // With corner ids on, the low bits of red and blue carry each corner's number (top-left 0,
