@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "runner/data/Data.h"
@@ -87,6 +88,21 @@ TEST_F(GpuStateTest, StateMapsCarryEveryKeyedStateAcrossAllStages) {
   Call("gpu_set_state", {small});
   EXPECT_EQ(G().render_states.GetSamplerState(0, graphics::kSsMagFilter), 1u);
   EXPECT_EQ(Raised([&] { Call("gpu_set_state", {Num(9999)}); }), "gpu_set_state() - ds_map index is invalid");
+}
+
+// An integer state given a real past 64 bits, or NaN, truncates as any real does (its low 32 bits
+// taken), where a plain cast would have no result.
+TEST_F(GpuStateTest, IntegerStatesPastSixtyFourBitsTruncateAsRealsDo) {
+  RValue map = Num(data::CreateDsMapFromPairs(0, nullptr, nullptr, nullptr));
+  data::DsMapAddReal(int32_t(Real(map)), "magfilter", 1e300);
+  G().render_states.SetSamplerState(0, graphics::kSsMagFilter, 7);
+  Call("gpu_set_state", {map});
+  EXPECT_EQ(G().render_states.GetSamplerState(0, graphics::kSsMagFilter), 0u) << "INT64_MIN's low 32 bits";
+  RValue nan_map = Num(data::CreateDsMapFromPairs(0, nullptr, nullptr, nullptr));
+  data::DsMapAddReal(int32_t(Real(nan_map)), "magfilter", std::nan(""));
+  G().render_states.SetSamplerState(0, graphics::kSsMagFilter, 7);
+  Call("gpu_set_state", {nan_map});
+  EXPECT_EQ(G().render_states.GetSamplerState(0, graphics::kSsMagFilter), 0u);
 }
 
 TEST_F(GpuStateTest, SettersCheckTheirValuesAndGettersReadBack) {

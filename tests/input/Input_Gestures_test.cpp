@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "runner/data/Data.h"
 #include "runner/data/Ds_Containers.h"
 #include "runner/input/Gesture_Types.h"
+#include "runner/input/Input.h"
 #include "runner/input/Input_Main.h"
 #include "runner/world/World.h"
 #include "tests/support/Input_Runner.h"
@@ -184,6 +188,28 @@ TEST_F(GestureTest, WithoutListenersNoTrackerIsEverMade) {
   Step(16);
   EXPECT_TRUE(gesture::Gestures().trackers.empty());
   EXPECT_TRUE(gesture::Gestures().recognisers.empty());
+}
+
+// Times set in seconds: past what 64 bits of microseconds hold, or NaN, they truncate as any real
+// does instead of reaching a cast that has no result.
+TEST_F(GestureTest, TimesPastSixtyFourBitsOfMicrosecondsTruncateAsRealsDo) {
+  RegisterGestureFunctions();
+  const auto set = [](const char* p_name, double p_seconds) {
+    int32_t index = -1;
+    ASSERT_TRUE(script::FindFunctionIndexByName(p_name, &index)) << p_name;
+    script::RValue argument;
+    script::RValueInitReal(&argument, p_seconds);
+    script::RValue result;
+    script::RValueInitUndefined(&result);
+    script::BuiltinFunctionAt(index)->function(result, nullptr, nullptr, 1, &argument);
+    script::RValueFree(&result);
+  };
+  set("gesture_drag_time", 1e300);
+  EXPECT_EQ(GetGestureSettings().drag_time_us, std::numeric_limits<int64_t>::min());
+  set("gesture_double_tap_time", std::nan(""));
+  EXPECT_EQ(GetGestureSettings().double_tap_time_us, 0);
+  set("gesture_drag_time", 0.25);
+  EXPECT_EQ(GetGestureSettings().drag_time_us, 250000);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -461,6 +462,22 @@ TEST_F(LayerRenderTest, LayerScriptsRunAsTheDrawEvent) {
   EXPECT_EQ(context.event_type, 3);
   EXPECT_EQ(context.event_subtype, 1);
   context = saved;
+}
+
+// A text item's frame size is the script's real: past the integer range, or NaN, it truncates as
+// any real does, and the item still draws.
+TEST_F(LayerRenderTest, TextItemFramesPastTheIntegerRangeStillDraw) {
+  ASSERT_TRUE(f.r.Ready());
+  auto* text = AddElement<world::CTextItemElement>(Layer(0));
+  text->text = "W";
+  text->x = 10;
+  text->y = 4;
+  for (float size : {1e20f, std::nanf("")}) {
+    text->frame_width = size;
+    text->frame_height = size;
+    Frame();
+    EXPECT_GT(CountDrawn(10, 0, 30, 32, false), 0) << size;
+  }
 }
 
 // A wrapped text item wider than its frame is clipped to the frame through the stencil and
