@@ -9,6 +9,7 @@
 #include <limits>
 #include <thread>
 
+#include "runner/builtins/Builtins.h"
 #include "runner/data/Ds_Containers.h"
 #include "runner/script/Script.h"
 #include "tests/audio/Audio_Builtins_Fixture.h"
@@ -408,6 +409,16 @@ TEST_F(SoundBuiltinTest, SoundsAreFoundByNameAmongTheAssets) {
   EXPECT_STREQ(script::AssetGetName(second, int32_t(script::AssetKind::Sound)), "snd_second");
   EXPECT_EQ(script::AssetGetName(second + 1, int32_t(script::AssetKind::Sound)), nullptr);
   EXPECT_EQ(log.Captured(), "") << "a name that is no sound is no error";
+  // The asset list of the sound kind gives a reference to each sound.
+  builtins::RegisterAssetIdBuiltins();
+  const script::RValue& listed = Call("asset_get_ids", {Num(int32_t(script::AssetKind::Sound))});
+  ASSERT_TRUE(script::IsKind(listed, script::ValueKind::Array));
+  std::vector<int32_t> ids;
+  for (int32_t i = 0; i < listed.pArray->m_length; ++i) {
+    EXPECT_EQ(script::RefTag(listed.pArray->m_elements[i]), kRefTagSound) << i;
+    ids.push_back(script::RefIndex(listed.pArray->m_elements[i]));
+  }
+  EXPECT_EQ(ids, (std::vector<int32_t>{first, second}));
 }
 
 TEST_F(SoundBuiltinTest, WithoutAudioEveryBuiltInGivesItsDefaultSilently) {
