@@ -59,9 +59,8 @@ std::vector<int32_t> Join(std::vector<int32_t> p_a, const std::vector<int32_t>& 
 TEST(TextDraw, FixedWidthGlyphPositionsByAlignment) {
   DrawFixture f;
   if (!f.r.Ready()) GTEST_SKIP() << "no GL device";
-  font_test::FontFile file(*f.r.graphics, kDrawGlyphs, 10);
+  f.UseBlockFont();
   graphics::Graphics& g = *f.r.graphics;
-  g.text.SetCurrentFont(0, g.fonts);
   const struct {
     int32_t halign, valign;
     const char* text;
@@ -95,9 +94,8 @@ TEST(TextDraw, FixedWidthGlyphPositionsByAlignment) {
 TEST(TextDraw, ColourGradientRunsAcrossTheLine) {
   DrawFixture f;
   if (!f.r.Ready()) GTEST_SKIP() << "no GL device";
-  font_test::FontFile file(*f.r.graphics, kDrawGlyphs, 10);
+  f.UseBlockFont();
   graphics::Graphics& g = *f.r.graphics;
-  g.text.SetCurrentFont(0, g.fonts);
   const graphics::TextCornerColours red_to_blue{{0x0000FF, 0xFF0000, 0xFF0000, 0x0000FF}};
   graphics::DrawTextColour(g, 10, 4, "aaaa", -1, -1, red_to_blue, 1.0f);
   const uint32_t left = f.r.Pixel(11, 8), right = f.r.Pixel(32, 8);
