@@ -710,7 +710,12 @@ TEST_F(SpriteCopyBuiltins, TheDescriptionOfASpriteWithAFrameSequence) {
   key->events = {"left", "right"};
   channels->Insert(0, key);
   ASSERT_TRUE(frames->messageEventKeyframes->AddKeyframe(2, 1, false, false, channels));
-  sprite::FindSpriteByIndex(index)->sequence = frames;
+  // The sprite lets go of the sequence however the test ends, before the system frees it.
+  struct Detach {
+    sprite::CSprite* sprite;
+    ~Detach() { sprite->sequence = nullptr; }
+  } detach{sprite::FindSpriteByIndex(index)};
+  detach.sprite->sequence = frames;
 
   const RValue& info = Call("sprite_get_info", {Num(index)});
   ASSERT_TRUE(script::IsKind(info, script::ValueKind::Object));
@@ -742,7 +747,6 @@ TEST_F(SpriteCopyBuiltins, TheDescriptionOfASpriteWithAFrameSequence) {
     EXPECT_TRUE(script::IsKind(image, script::ValueKind::Int32)) << i;
     EXPECT_EQ(script::RValueToReal(image), expected[i][2]) << i;
   }
-  sprite::FindSpriteByIndex(index)->sequence = nullptr;
 }
 
 }  // namespace
