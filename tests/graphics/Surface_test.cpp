@@ -199,12 +199,15 @@ TEST_F(SurfaceTest, CopyPartAndGrabOutsideTheSurface) {
           << row << "," << column;
 }
 
-// Coordinates at the ends of the integer range read nothing, the frame's as a surface's.
+// Coordinates at the ends of the integer range read nothing, the frame's as a surface's. A read
+// inside comes first, so a far read that copied nothing into the reused staging texture would
+// give back that pixel rather than 0.
 TEST_F(SurfaceTest, PixelsFarOutsideReadAsZero) {
   const RValue surface = Surface(4, 4);
   Fill(surface, kRed);
   const double far[][2] = {{2147483647, 0}, {0, 2147483647}, {-2147483648.0, 0}, {2147483647, 2147483647}};
   for (const auto& at : far) {
+    ASSERT_EQ(Real(Call("surface_getpixel", {surface, Num(3), Num(3)})), kRed);
     EXPECT_EQ(Real(Call("surface_getpixel", {surface, Num(at[0]), Num(at[1])})), 0) << at[0] << "," << at[1];
     EXPECT_EQ(Real(Call("surface_getpixel_ext", {surface, Num(at[0]), Num(at[1])})), 0);
     EXPECT_EQ(Real(Call("draw_getpixel", {Num(at[0]), Num(at[1])})), 0);
