@@ -19,6 +19,7 @@
 #include "runner/input/Input.h"
 #include "runner/input/Input_Main.h"
 #include "runner/world/World.h"
+#include "tests/support/Builtin_Call.h"
 #include "tests/support/Input_Runner.h"
 #include "tests/support/Link_Record.h"
 #include "tests/world/Collision_Fixture.h"
@@ -190,25 +191,23 @@ TEST_F(GestureTest, WithoutListenersNoTrackerIsEverMade) {
   EXPECT_TRUE(gesture::Gestures().recognisers.empty());
 }
 
+// The gesture built-ins called by name, on the gesture fixture's world.
+class GestureBuiltinTest : public ::testing_support::BuiltinCallTestOn<GestureTest> {
+ protected:
+  void SetUp() override {
+    BuiltinCallTestOn::SetUp();
+    RegisterGestureFunctions();
+  }
+};
+
 // Times set in seconds: past what 64 bits of microseconds hold, or NaN, they truncate as any real
 // does instead of reaching a cast that has no result.
-TEST_F(GestureTest, TimesPastSixtyFourBitsOfMicrosecondsTruncateAsRealsDo) {
-  RegisterGestureFunctions();
-  const auto set = [](const char* p_name, double p_seconds) {
-    int32_t index = -1;
-    ASSERT_TRUE(script::FindFunctionIndexByName(p_name, &index)) << p_name;
-    script::RValue argument;
-    script::RValueInitReal(&argument, p_seconds);
-    script::RValue result;
-    script::RValueInitUndefined(&result);
-    script::BuiltinFunctionAt(index)->function(result, nullptr, nullptr, 1, &argument);
-    script::RValueFree(&result);
-  };
-  set("gesture_drag_time", 1e300);
+TEST_F(GestureBuiltinTest, TimesPastSixtyFourBitsOfMicrosecondsTruncateAsRealsDo) {
+  Call("gesture_drag_time", {Num(1e300)});
   EXPECT_EQ(GetGestureSettings().drag_time_us, std::numeric_limits<int64_t>::min());
-  set("gesture_double_tap_time", std::nan(""));
+  Call("gesture_double_tap_time", {Num(std::nan(""))});
   EXPECT_EQ(GetGestureSettings().double_tap_time_us, 0);
-  set("gesture_drag_time", 0.25);
+  Call("gesture_drag_time", {Num(0.25)});
   EXPECT_EQ(GetGestureSettings().drag_time_us, 250000);
 }
 
