@@ -117,8 +117,14 @@ void detail::WorldInstanceEvents::PerformOtherForAll(int32_t p_subtype) {
 }
 
 // The "Code Error" dialog, where a box can be shown: true when the user chose Abort. Without one a
-// report that may be ignored goes on and a fatal one ends the game.
+// report that may be ignored goes on and a fatal one ends the game. With a debugger connected no
+// dialog opens: the game pauses in the debugger, which gets the text, until it lets the game go on
+// (as Ignore would).
 bool RunnerErrorOutlet::ShowDialog(const char* p_text, bool p_allow_ignore) {
+  if (vm::DebuggerIsConnected()) {
+    vm::DebuggerBreakForError(p_text != nullptr ? p_text : "");
+    return false;
+  }
   platform::PlatformWindow* window = host::MainWindow();
   if (!window || !window->HasFeature(platform::WindowFeature::MessageBox)) return !p_allow_ignore;
   std::string text = p_text != nullptr ? p_text : "";

@@ -363,6 +363,16 @@ bool DebuggerPausedGame() {
   return link && link->paused;
 }
 
+void DebuggerBreakForError(const std::string& p_text) {
+  DebugLink* link = Link();
+  if (!link || !link->Connected()) return;
+  link->error_text = p_text;
+  // Time spent paused is not the game's: the debugger's resume starts the profiler again.
+  if (ProfilerSystem::Exists()) Profiling().SetPaused(true);
+  (void)link->PausedLoop();
+  link->error_text.clear();
+}
+
 void DebuggerThreadStart() {
   if (DebugLink* link = Link()) link->ThreadStart();
 }

@@ -44,6 +44,9 @@ void DebugServerPoll();
 // The debugger paused the game: frames run without stepping it.
 [[nodiscard]] bool DebuggerPausedGame();
 [[nodiscard]] bool DebuggerIsConnected();
+// A shown error while a debugger is connected: the debugger gets p_text as its pending error and
+// the game waits in the paused loop until the debugger resumes it (or the link or the game ends).
+void DebuggerBreakForError(const std::string& p_text);
 // Around a modal dialog that blocks the main thread: the link is served from a thread of its own.
 void DebuggerThreadStart();
 void DebuggerThreadStop();

@@ -50,6 +50,18 @@ constexpr const char kQuestionProgram[] = R"asm(
 .end
 )asm";
 
+// An error no script catches, shown as the game's fatal error.
+constexpr const char kErrorProgram[] = R"asm(
+.code tsl_Object_o_asker_Create_0
+  push.e 1
+  conv.i.v
+  push.s "boom in create"
+  conv.s.v
+  call.i show_error 2
+  popz.v
+.end
+)asm";
+
 class DebugDialogTest : public testing_support::DebugLinkFixture {
  protected:
   void SetUp() override {
@@ -111,6 +123,45 @@ TEST_F(DebugDialogTest, TheLinkIsServedWhileAModalDialogBlocksTheGame) {
     if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_TRUE(answered) << Output();
+}
+
+// With a debugger connected a shown error opens no dialog: the game pauses in the debugger, whose
+// paused state carries the error's dialog text, and the error takes its course once the debugger
+// resumes the game.
+TEST_F(DebugDialogTest, AShownErrorPausesInTheDebuggerInsteadOfTheDialog) {
+  WriteGame(testing_support::OneInstanceGame(kErrorProgram, "o_asker", false));
+  std::ofstream(m_folder + "/release").close();  // a dialog that did open would close at once
+  const std::optional<debug_client::Session> session = StartRunner(false);
+  ASSERT_TRUE(session) << Output();
+  Client debugger;
+  ASSERT_TRUE(debugger.Connect(session->port));
+  ASSERT_TRUE(debugger.SendToken(session->token));
+  ASSERT_TRUE(debugger.Send(kSetBreakpoints, Payload().U32(0)));
+
+  std::vector<uint8_t> paused;
+  for (int i = 0; i < 4000 && !HasFailure(); ++i) {
+    paused = Ask(debugger, kPausedState, Payload().S32(0));
+    if (testing_support::U32At(paused, 12) == 1) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(testing_support::U32At(paused, 12), 1u) << "the game never paused: " << Output();
+  const std::string reply(paused.begin(), paused.end());
+  EXPECT_NE(reply.find("boom in create"), std::string::npos) << "the error text goes to the debugger";
+  EXPECT_NE(reply.find(std::string(43, '_')), std::string::npos) << "as the dialog would show it";
+  EXPECT_FALSE(Exists("open")) << "no dialog opened";
+  // The pending error is handed over once.
+  const std::string again = [&] {
+    const std::vector<uint8_t> bytes = Ask(debugger, kPausedState, Payload().S32(0));
+    return std::string(bytes.begin(), bytes.end());
+  }();
+  EXPECT_EQ(again.find("boom in create"), std::string::npos);
+
+  ASSERT_TRUE(debugger.Send(kResume, Payload()));
+  testing_support::RunnerRun run;
+  testing_support::WaitForChild(m_child, run);
+  m_child = -1;
+  EXPECT_NE(Output().find("ERROR!!! :: "), std::string::npos) << Output();
+  EXPECT_FALSE(Exists("open"));
 }
 
 // With the message log on, a blocking message or question tells the connected debugger, in the
