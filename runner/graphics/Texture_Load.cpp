@@ -473,6 +473,9 @@ bool TextureLoadManager::StepTextureRequest(TextureRequest& p_request, bool p_qu
                                                   p_request.state == TextureState::Cancelled);
         p_request.data.clear();
         p_request.pixels.reset();
+        // A file that does not decode fails its page as a missing one does, so that the group
+        // fails and its load ends.
+        if (page != nullptr && p_request.state == TextureState::DecodeFailed) page->load_failed = -1;
         if (page != nullptr && page->group >= 0) PrefetchGroup(page->group);
         p_request.state = TextureState::Finished;
         break;

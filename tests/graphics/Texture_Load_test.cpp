@@ -69,6 +69,37 @@ TEST(TextureLoad, MissingOrBrokenFilesFailTheGroup) {
   EXPECT_EQ(f.loads.GetGroupStatus(0), GroupStatus::Unloaded);
 }
 
+// A page whose file does not decode fails its group like a missing file: the queued group load
+// ends (it does not wait for ever) and a later load is not refused as already under way.
+TEST(TextureLoad, UndecodablePageFailsTheGroupAndEndsTheLoad) {
+  const std::vector<std::vector<uint8_t>> broken = {
+      {0x89, 'P', 'N', 'G', 1, 2},  // a PNG signature and nothing more
+      {'f', 'i', 'o', 'q', 0, 0},   // a QOI header cut short
+      {1, 2, 3, 4, 5, 6},           // no image at all
+  };
+  for (const bool asynchronous : {false, true}) {
+    for (size_t i = 0; i < broken.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "asynchronous " << asynchronous << ", case " << i);
+      LoadFixture f;
+      g_files["tex/level1_0.png"] = image_test::Png(kRedImage, 2, 2);
+      g_files["tex/level1_3.png"] = broken[i];
+      (void)f.loads.LoadGroup(0, false, asynchronous);
+      for (int frame = 0; frame < 12 && f.loads.PendingRequests() > 0; ++frame) {
+        RunJobs();
+        f.loads.Update();
+      }
+      EXPECT_EQ(f.loads.PendingRequests(), 0u);
+      EXPECT_FALSE(f.Page(1).Ready());
+      EXPECT_EQ(f.Page(1).load_failed, -1);
+      EXPECT_TRUE(f.loads.Group(0)->failed);
+      EXPECT_EQ(f.loads.GetGroupStatus(0), GroupStatus::Unloaded);
+      if (asynchronous) {
+        EXPECT_TRUE(f.loads.LoadGroup(0, false, true));  // a new load starts
+      }
+    }
+  }
+}
+
 TEST(TextureLoad, CancelledLoadsBuildNothing) {
   LoadFixture f;
   g_files["tex/level1_0.png"] = image_test::Png(kRedImage, 2, 2);
