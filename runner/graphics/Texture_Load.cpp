@@ -399,15 +399,21 @@ bool TextureLoadManager::StepTextureRequest(TextureRequest& p_request, bool p_qu
   do {
     TexturePage* page = pages.Find(p_request.page);
     const bool cancelled = p_request.cancelled;
+    // Where a request goes that has nothing (more) to build: a page that already has its own
+    // texture still goes on the device when the request fetches.
+    auto settled = [&] {
+      return cancelled         ? TextureState::Cancelled
+             : page == nullptr ? TextureState::NoPage
+             : p_request.fetch ? TextureState::Fetch
+                               : TextureState::Done;
+    };
     switch (p_request.state) {
       case TextureState::New:
         p_request.state = page != nullptr ? TextureState::Start : TextureState::NoPage;
         break;
       case TextureState::Start: {
         if (cancelled || page == nullptr || page->Ready()) {
-          p_request.state = cancelled         ? TextureState::Cancelled
-                            : page == nullptr ? TextureState::NoPage
-                                              : TextureState::Done;
+          p_request.state = settled();
           break;
         }
         p_request.file_name = PageFileName(p_request.page);
@@ -423,9 +429,7 @@ bool TextureLoadManager::StepTextureRequest(TextureRequest& p_request, bool p_qu
       }
       case TextureState::Decode:
         if (cancelled || page == nullptr || page->Ready()) {
-          p_request.state = cancelled         ? TextureState::Cancelled
-                            : page == nullptr ? TextureState::NoPage
-                                              : TextureState::Done;
+          p_request.state = settled();
           break;
         }
         StartDecode(p_request, p_queued);
@@ -452,9 +456,7 @@ bool TextureLoadManager::StepTextureRequest(TextureRequest& p_request, bool p_qu
       case TextureState::BuildFromFile:
       case TextureState::BuildFromPixels:
         if (cancelled || page == nullptr || page->Ready()) {
-          p_request.state = cancelled         ? TextureState::Cancelled
-                            : page == nullptr ? TextureState::NoPage
-                                              : TextureState::Done;
+          p_request.state = settled();
           break;
         }
         BuildTexture(p_request);

@@ -69,6 +69,11 @@ TEST(TextureLoad, MissingOrBrokenFilesFailTheGroup) {
   EXPECT_EQ(f.loads.GetGroupStatus(0), GroupStatus::Unloaded);
 }
 
+// Runs Update until nothing is pending, at most p_frames times.
+void UpdateUntilIdle(TextureLoadManager& r_loads, int p_frames = 12) {
+  for (int i = 0; i < p_frames && r_loads.PendingRequests() > 0; ++i) r_loads.Update();
+}
+
 // A page whose file does not decode fails its group like a missing file: the queued group load
 // ends (it does not wait for ever) and a later load is not refused as already under way.
 TEST(TextureLoad, UndecodablePageFailsTheGroupAndEndsTheLoad) {
@@ -97,6 +102,29 @@ TEST(TextureLoad, UndecodablePageFailsTheGroupAndEndsTheLoad) {
         EXPECT_TRUE(f.loads.LoadGroup(0, false, true));  // a new load starts
       }
     }
+  }
+}
+
+// A fetching load of a group whose pages are loaded but no longer on the device puts them back
+// there and ends, at once or queued.
+TEST(TextureLoad, FetchingLoadOfLoadedPagesPutsThemOnTheDevice) {
+  for (const bool asynchronous : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "asynchronous " << asynchronous);
+    LoadFixture f;
+    g_files["tex/level1_0.png"] = image_test::Png(kRedImage, 2, 2);
+    g_files["tex/level1_3.png"] = image_test::Png(kRedImage, 2, 2);
+    ASSERT_TRUE(f.loads.LoadGroup(0, false, false));
+    for (int i = 0; i < 2; ++i) f.r.graphics->textures.UnbindTexture(f.Page(i).texture);
+    f.loads.PrefetchGroup(0);
+    ASSERT_EQ(f.loads.GetGroupStatus(0), GroupStatus::Loaded);
+    const bool answer = f.loads.LoadGroup(0, true, asynchronous);
+    if (!asynchronous) {
+      EXPECT_TRUE(answer);
+    }
+    UpdateUntilIdle(f.loads);
+    EXPECT_EQ(f.loads.PendingRequests(), 0u);
+    EXPECT_EQ(f.loads.GetGroupStatus(0), GroupStatus::Fetched);
+    for (int i = 0; i < 2; ++i) EXPECT_NE(f.Page(i).texture->device, nullptr) << "page " << i;
   }
 }
 
