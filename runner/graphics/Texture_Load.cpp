@@ -463,7 +463,8 @@ bool TextureLoadManager::StepTextureRequest(TextureRequest& p_request, bool p_qu
         p_request.state = p_request.fetch ? TextureState::Fetch : TextureState::Done;
         break;
       case TextureState::Fetch:
-        if (page != nullptr && page->Ready()) m_graphics.textures.PrefetchTexture(page->texture);
+        if (!cancelled && page != nullptr && page->Ready())
+          m_graphics.textures.PrefetchTexture(page->texture);
         p_request.state = cancelled ? TextureState::Cancelled : TextureState::Done;
         break;
       case TextureState::Done:

@@ -1,6 +1,6 @@
 // The texture load manager: group records from the game file, page file names, loading a
-// dynamic group at once and queued (decoded on a job), a missing file, cancelling, and the
-// default group's messages.
+// dynamic group at once and queued (decoded on a job), missing and undecodable files, fetching
+// pages already loaded, cancelling, and the default group's messages.
 #include "runner/graphics/Texture_Load.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +126,25 @@ TEST(TextureLoad, FetchingLoadOfLoadedPagesPutsThemOnTheDevice) {
     EXPECT_EQ(f.loads.GetGroupStatus(0), GroupStatus::Fetched);
     for (int i = 0; i < 2; ++i) EXPECT_NE(f.Page(i).texture->device, nullptr) << "page " << i;
   }
+}
+
+// A load cancelled after its texture was built, while it waits to put it on the device, does
+// not put it there (texture_flush of the page took it off).
+TEST(TextureLoad, CancelledFetchLeavesTheTextureOffTheDevice) {
+  LoadFixture f;
+  g_files["tex/level1_0.png"] = image_test::Png(kRedImage, 2, 2);
+  g_files["tex/level1_3.png"] = image_test::Png(kRedImage, 2, 2);
+  EXPECT_TRUE(f.loads.LoadGroup(0, true, true));
+  f.loads.Update();  // the files are read
+  f.loads.Update();  // the decodes are queued
+  RunJobs();
+  for (int i = 0; i < 4 && !f.Page(0).Ready(); ++i) f.loads.Update();
+  ASSERT_TRUE(f.Page(0).Ready());
+  f.loads.CancelTextureLoads(f.indices[0], false);
+  f.r.graphics->textures.UnbindTexture(f.Page(0).texture);
+  UpdateUntilIdle(f.loads);
+  EXPECT_EQ(f.Page(0).texture->device, nullptr);
+  EXPECT_NE(f.Page(1).texture->device, nullptr);  // not cancelled: fetched
 }
 
 TEST(TextureLoad, CancelledLoadsBuildNothing) {
