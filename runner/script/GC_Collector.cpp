@@ -186,6 +186,15 @@ void PrepareMarkingPromotion(Collector& p_gc) {
   PromoteRememberedSets(p_gc, p_gc.mark.generation);
 }
 
+// Empties the grey list of an abandoned or ended collection, clearing the queued flag of what it
+// still holds.
+void DropGreyList(Collector& p_gc) {
+  for (int32_t i = p_gc.grey_cursor; i < p_gc.grey_count; ++i)
+    if (p_gc.grey[i].object) p_gc.grey[i].object->m_flags &= ~kObjectQueued;
+  p_gc.grey_count = 0;
+  p_gc.grey_cursor = 0;
+}
+
 // Starts a collection of p_generation; false when the generation is out of range. When it will
 // compact (above generation 1), marking promotes the young objects it reaches, so the step that
 // ends it writes no surviving object; should dispose calls end it instead, the objects marking
@@ -205,10 +214,7 @@ bool StartCollection(Collector& p_gc, int32_t p_generation) {
   mark.range_low = high >= 0 ? low : 0;
   mark.range_high = high >= 0 ? high + 1 : 0;
   ClearRangeBits(p_gc);
-  for (int32_t i = p_gc.grey_cursor; i < p_gc.grey_count; ++i)
-    if (p_gc.grey[i].object) p_gc.grey[i].object->m_flags &= ~kObjectQueued;
-  p_gc.grey_count = 0;
-  p_gc.grey_cursor = 0;
+  DropGreyList(p_gc);
   GCClearPendingArrays(p_gc);
   // Room ahead for the roots and a first chunk of a large array, so that a collection does not
   // start by growing the list one doubling at a time.
@@ -706,6 +712,12 @@ void GCClearGenerations() {
     GCEndCompaction(gc);
     EndCollection(gc, GCPhase::Idle);
   }
+  // A collection still under way (a headless run collects nothing at the end), and what dispose
+  // calls queued, refer to the ending run's objects, which the shut-down then deletes outside the
+  // collector: none of it may reach the next run.
+  if (gc.phase != GCPhase::Idle) EndCollection(gc, GCPhase::Idle);
+  DropGreyList(gc);
+  gc.marking_debt = 0;
   gc.target_generation = 0;
   gc.collection_count = 0;
   for (Generation& generation : gc.generations) ResetGeneration(generation);
