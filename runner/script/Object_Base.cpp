@@ -248,7 +248,7 @@ VVObjectBase* VVObjectBase::AllocFromPool(uint32_t p_slot_count, uint32_t p_defa
 void VVObjectBase::FreeAndRecycle(VVObjectBase* p_object, bool p_keep_map) {
   // An object freed outside a collection must leave the collector's lists.
   if (p_object->m_flags & kObjectRemembered) GCRemoveFromRememberedSets(p_object);
-  if (p_object->m_flags & kObjectQueued) GCForgetQueued(p_object);
+  if (p_object->m_flags & (kObjectQueued | kObjectScanPending)) GCForgetQueued(p_object);
   if (p_object->m_table_slot >= 0) FreeObjectSlot(p_object->m_table_slot);
   p_object->m_table_slot = -1;
   p_object->DetachWeakRefs();  // a collection's pre-free may not have run
