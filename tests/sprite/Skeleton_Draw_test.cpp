@@ -312,6 +312,29 @@ TEST_F(SkeletonDraw, DrawingBuiltinsAnswerMinusOne) {
   }
 }
 
+// A sprite argument outside the sprite table is refused with the table's size.
+TEST_F(SkeletonDraw, ASpriteBeyondTheTableIsRefusedWithTheTablesSize) {
+  (void)Load(false);
+  const std::string max = " max is " + std::to_string(sprite::SpriteCount());
+  const struct {
+    const char* name;
+    std::vector<RValue> args;
+  } cases[] = {
+      {"draw_skeleton",
+       {Num(999), Undefined(), Undefined(), Num(0), Num(0), Num(0), Num(1), Num(1), Num(0), Num(0), Num(1)}},
+      {"draw_skeleton_time",
+       {Num(-2), Undefined(), Undefined(), Num(0), Num(0), Num(0), Num(1), Num(1), Num(0), Num(0), Num(1)}},
+      {"draw_skeleton_collision",
+       {Num(999), Undefined(), Num(0), Num(0), Num(0), Num(1), Num(1), Num(0), Num(0)}},
+  };
+  for (const auto& c : cases) {
+    const std::string requested = std::to_string(int(c.args[0].val));
+    EXPECT_EQ(
+        Raised([&] { (void)CallWith(nullptr, nullptr, c.name, c.args); }),
+        std::string(c.name) + " argument 1 invalid reference to (sprite) - requested " + requested + max);
+  }
+}
+
 TEST_F(SkeletonDraw, InfoTellsBonesSlotsAndTheirAttachments) {
   const int32_t arm = Load(false);
   const RValue& info = Call("sprite_get_info", {Num(arm)});
