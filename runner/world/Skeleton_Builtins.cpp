@@ -154,8 +154,9 @@ SKELETON_SELF_BUILTIN(SkeletonAnimationSetPosition) {
 
 SKELETON_SELF_BUILTIN(SkeletonAnimationIsFinished) {
   CInstance* instance = nullptr;
-  if (!SelfSkeleton(p_self, r_result, 0, &instance)) return;
+  const bool own_skeleton = SelfSkeleton(p_self, r_result, 0, &instance) != nullptr;
   script::RValueSetBool(&r_result, false);
+  if (!own_skeleton) return;
   if (CSkeletonInstance* own = instance->SyncSkeleton())
     script::RValueSetBool(&r_result, own->IsAnimationFinished(script::ArgumentToInt32(p_args, 0)));
 }

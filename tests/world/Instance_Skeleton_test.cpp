@@ -253,6 +253,12 @@ TEST_F(InstanceSkeletonTest, SelfBuiltinsAnswerTheirDefaultsWithoutASkeleton) {
       {"skeleton_get_num_bounds", {}, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(Real(CallWith(plain, plain, c.name, c.args)), c.answer) << c.name;
+  // The track queries answer false itself, not the number 0.
+  for (const char* name : {"skeleton_animation_is_finished", "skeleton_animation_is_looping"}) {
+    const RValue& answer = CallAs(plain, plain, name, {Num(0)});
+    EXPECT_TRUE(script::IsKind(answer, script::ValueKind::Bool)) << name << " " << script::KindName(answer);
+    EXPECT_EQ(Real(answer), 0) << name;
+  }
   EXPECT_EQ(Text(CallAs(plain, plain, "skeleton_animation_get")), "");
   EXPECT_EQ(Raised([&] { (void)Call("skeleton_animation_get"); }),
             "skeleton_animation_get() must be called in an instance context");
