@@ -131,7 +131,8 @@ TEXTURE_BUILTIN(TextureFlush) {
   int32_t index = -1;
   const TextureGroup* group = GroupArgument(p_args, "texture_flush(): Texture group %s not found\n", &index);
   if (!group) return;
-  graphics->texture_loads.CancelGroupLoads(index, false);
+  // The group's page loads in flight are cancelled too: they would build after the flush.
+  graphics->texture_loads.CancelGroupLoads(index, true);
   for (int32_t page : group->textures) FlushPage(*graphics, page);
 }
 

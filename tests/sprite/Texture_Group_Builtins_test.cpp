@@ -1,6 +1,6 @@
 // The texture-page and texture-group built-ins over the fixture's two groups: readiness,
-// prefetching and flushing, the groups' lists, loading and unloading, status, mode, and the
-// console lines of missing groups and of texture debug messages.
+// prefetching and flushing (which cancels the loads in flight), the groups' lists, loading and
+// unloading, status, mode, and the console lines of missing groups and of texture debug messages.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -95,6 +95,26 @@ TEST_F(TextureGroupBuiltins, PrefetchFlushModeAndDebugMessages) {
   EXPECT_EQ(f->loads.PlaceholderSprite(), -1);
   Call("texturegroup_set_mode", {Num(0)});
   EXPECT_FALSE(f->loads.IsExplicit());
+}
+
+// texture_flush of a group whose pages are still on their way cancels their loads, whatever step
+// they have reached: no texture is built after the flush.
+TEST_F(TextureGroupBuiltins, FlushOfAGroupCancelsItsPageLoadsInFlight) {
+  for (int frames_before : {0, 1, 2}) {
+    SCOPED_TRACE(testing::Message() << "frames before the flush " << frames_before);
+    EXPECT_EQ(Real(Call("texturegroup_unload", {Str("level1")})), 0);  // each case starts unloaded
+    EXPECT_EQ(Real(Call("texturegroup_load", {Str("level1"), Num(1)})), 0);
+    for (int i = 0; i < frames_before; ++i) f->loads.Update();  // read, then decodes queued
+    Call("texture_flush", {Str("level1")});
+    for (int i = 0; i < 16 && f->loads.PendingRequests() > 0; ++i) {
+      RunJobs();
+      f->loads.Update();
+    }
+    EXPECT_EQ(f->loads.PendingRequests(), 0u);
+    EXPECT_FALSE(f->Page(0).Ready());
+    EXPECT_FALSE(f->Page(1).Ready());
+    EXPECT_EQ(Real(Call("texturegroup_get_status", {Str("level1")})), 0);
+  }
 }
 
 // A page still loading borrows the texture of the first frame of the sprite that
