@@ -62,31 +62,20 @@ class WorldMatrixScope {
 };
 
 // The current layer and event that a layer's script or effect method runs as, put back on every
-// exit.
+// exit. The event's object stays the running one.
 class LayerEventScope {
  public:
   LayerEventScope(int32_t p_layer_id, int32_t p_type, int32_t p_subtype)
-      : m_context(script::GetErrorContext()),
-        m_layer_id(GetRoomRenderState().current_layer_id),
-        m_type(m_context.event_type),
-        m_subtype(m_context.event_subtype) {
+      : m_layer_id(GetRoomRenderState().current_layer_id), m_event(p_type, p_subtype, world::EventObject()) {
     GetRoomRenderState().current_layer_id = p_layer_id;
-    m_context.event_type = p_type;
-    m_context.event_subtype = p_subtype;
   }
-  ~LayerEventScope() {
-    GetRoomRenderState().current_layer_id = m_layer_id;
-    m_context.event_type = m_type;
-    m_context.event_subtype = m_subtype;
-  }
+  ~LayerEventScope() { GetRoomRenderState().current_layer_id = m_layer_id; }
   LayerEventScope(const LayerEventScope&) = delete;
   LayerEventScope& operator=(const LayerEventScope&) = delete;
 
  private:
-  script::ErrorContext& m_context;
   int32_t m_layer_id;
-  int32_t m_type;
-  int32_t m_subtype;
+  world::EventContextScope m_event;
 };
 
 // The depth a layer draws at: the forced draw depth while one is on, else the layer's own.

@@ -35,31 +35,16 @@ class EventScope {
  public:
   EventScope(script::ErrorContext& p_context, EventKind p_type, int32_t p_subtype, int32_t p_object,
              int32_t& r_nesting = Nesting())
-      : m_context(p_context),
-        m_nesting(r_nesting),
-        m_type(p_context.event_type),
-        m_number(p_context.event_subtype),
-        m_object(p_context.object_index) {
+      : m_nesting(r_nesting), m_event(EventTypeNumber(p_type), p_subtype, p_object, p_context) {
     ++m_nesting;
-    p_context.event_subtype = p_subtype;
-    p_context.object_index = p_object;
-    p_context.event_type = EventTypeNumber(p_type);
   }
-  ~EventScope() {
-    m_context.event_type = m_type;
-    m_context.event_subtype = m_number;
-    m_context.object_index = m_object;
-    --m_nesting;
-  }
+  ~EventScope() { --m_nesting; }
   EventScope(const EventScope&) = delete;
   EventScope& operator=(const EventScope&) = delete;
 
  private:
-  script::ErrorContext& m_context;
   int32_t& m_nesting;
-  int32_t m_type;
-  int32_t m_number;
-  int32_t m_object;
+  EventContextScope m_event;
 };
 
 void ReportNestingFailure() {

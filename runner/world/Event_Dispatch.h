@@ -32,6 +32,35 @@ int32_t& EventType();
 int32_t& EventNumber();
 int32_t& EventObject();
 int32_t EventNestingDepth();
+// Names (p_type, p_number, p_object) as the running event in the error context r_context for a
+// scope and puts the context before it back on every exit, a script exception included.
+class EventContextScope {
+ public:
+  EventContextScope(int32_t p_type, int32_t p_number, int32_t p_object,
+                    script::ErrorContext& r_context = script::GetErrorContext())
+      : m_context(r_context),
+        m_type(r_context.event_type),
+        m_number(r_context.event_subtype),
+        m_object(r_context.object_index) {
+    r_context.event_type = p_type;
+    r_context.event_subtype = p_number;
+    r_context.object_index = p_object;
+  }
+  ~EventContextScope() {
+    m_context.event_type = m_type;
+    m_context.event_subtype = m_number;
+    m_context.object_index = m_object;
+  }
+  EventContextScope(const EventContextScope&) = delete;
+  EventContextScope& operator=(const EventContextScope&) = delete;
+
+ private:
+  script::ErrorContext& m_context;
+  int32_t m_type;
+  int32_t m_number;
+  int32_t m_object;
+};
+
 // Whether the event code being run carries the relative flag (`argument_relative`); events run
 // with it cleared and put it back afterwards.
 bool& ArgumentRelative();

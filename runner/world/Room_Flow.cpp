@@ -67,23 +67,10 @@ class PendingChangeHeld {
 // Names the room creation code as the running event for a scope.
 class RoomCodeContext {
  public:
-  RoomCodeContext() : m_type(EventType()), m_number(EventNumber()), m_object(EventObject()) {
-    EventType() = script::kEventRoomCreationCode;
-    EventNumber() = -1;
-    EventObject() = -1;
-  }
-  ~RoomCodeContext() {
-    EventType() = m_type;
-    EventNumber() = m_number;
-    EventObject() = m_object;
-  }
-  RoomCodeContext(const RoomCodeContext&) = delete;
-  RoomCodeContext& operator=(const RoomCodeContext&) = delete;
+  RoomCodeContext() : m_event(script::kEventRoomCreationCode, -1, -1) {}
 
  private:
-  int32_t m_type;
-  int32_t m_number;
-  int32_t m_object;
+  EventContextScope m_event;
 };
 
 // A result value released on every exit.

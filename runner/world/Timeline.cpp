@@ -223,28 +223,10 @@ namespace {
 // event number. Restored on every exit; moments do not count towards the event nesting.
 class MomentScope {
  public:
-  MomentScope(int32_t p_timeline, int32_t p_step)
-      : m_context(script::GetErrorContext()),
-        m_type(m_context.event_type),
-        m_number(m_context.event_subtype),
-        m_object(m_context.object_index) {
-    m_context.event_type = kTimelineEventType;
-    m_context.event_subtype = p_step;
-    m_context.object_index = p_timeline;
-  }
-  ~MomentScope() {
-    m_context.event_type = m_type;
-    m_context.event_subtype = m_number;
-    m_context.object_index = m_object;
-  }
-  MomentScope(const MomentScope&) = delete;
-  MomentScope& operator=(const MomentScope&) = delete;
+  MomentScope(int32_t p_timeline, int32_t p_step) : m_event(kTimelineEventType, p_step, p_timeline) {}
 
  private:
-  script::ErrorContext& m_context;
-  int32_t m_type;
-  int32_t m_number;
-  int32_t m_object;
+  EventContextScope m_event;
 };
 
 // Runs moments [p_from, p_to) upwards or (p_to, p_from] downwards, catching a script exception
