@@ -1,8 +1,6 @@
 // Audio groups: loading on a thread of their own, the loaded event, unloading once silent, the
 // freed data, gains and the refusals.
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "tests/audio/Audio_Playback_Fixture.h"
 #include "tests/audio/Audio_Vorbis_Fixture.h"
@@ -26,14 +24,14 @@ class GroupTest : public PlaybackTest {
     EXPECT_EQ(VVAL_GroupSetAssetData(m_music, 0, m_images.back().data()), AudioResult::Ok);
     return sound;
   }
-  // Ticks until the group is loaded (its thread prepares the sounds), at most a few seconds.
-  bool TickUntilLoaded(int32_t p_group) {
-    for (int32_t i = 0; i < 500; ++i) {
-      Tick();
-      if (Sounds().groups.IsLoaded(p_group)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+  // Waits for the group's loading thread to end, then ticks once: the tick that sees the load
+  // done makes the group loaded.
+  bool WaitForLoad(int32_t p_group) {
+    AudioGroup* group = Sounds().groups.Find(p_group);
+    if (group == nullptr) return false;
+    group->JoinThread();
+    Tick();
+    return Sounds().groups.IsLoaded(p_group);
   }
   int32_t m_default = -1;
   int32_t m_music = -1;
@@ -48,7 +46,7 @@ TEST_F(GroupTest, AGroupLoadsPlaysAndUnloadsOnceSilent) {
   const uint8_t group_file[4] = {1, 2, 3, 4};
   ASSERT_EQ(VVAL_GroupLoad(m_music, group_file), AudioResult::Ok);
   EXPECT_EQ(VVAL_GroupLoad(m_music, group_file), AudioResult::NotAllowed);
-  ASSERT_TRUE(TickUntilLoaded(m_music));
+  ASSERT_TRUE(WaitForLoad(m_music));
   EXPECT_TRUE(LogHas("5:Audio group 1 -> Loading..."));
   EXPECT_TRUE(LogHas("5:Audio group 1 -> Loaded"));
   int32_t loaded = -1;
@@ -137,7 +135,7 @@ TEST_F(GroupTest, AnUnloadedGroupsDataOutlivesTheDecodersReadingIt) {
   std::memcpy(block + 4, ogg.data(), ogg.size());
   ASSERT_EQ(VVAL_GroupSetAssetData(m_music, 0, block), AudioResult::Ok);
   ASSERT_EQ(VVAL_GroupLoad(m_music, block), AudioResult::Ok);
-  ASSERT_TRUE(TickUntilLoaded(m_music));
+  ASSERT_TRUE(WaitForLoad(m_music));
 
   ASSERT_NE(Play(sound), -1);
   ASSERT_EQ(VVAL_AudioStopAll(true), AudioResult::Ok);
