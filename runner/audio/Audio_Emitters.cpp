@@ -1,5 +1,6 @@
 // Emitters (the table, their settings and how they reach the attached voices) and the listener.
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "runner/audio/Audio_Playback.h"
@@ -154,7 +155,7 @@ AudioResult VVAL_EmitterSetFalloff(int32_t p_index, double p_reference, double p
 
 AudioResult VVAL_EmitterSetGain(int32_t p_index, double p_gain) {
   return WithEmitter(p_index, [&](AudioEmitter& emitter) {
-    emitter.gain = float(std::max(p_gain, 0.0));
+    emitter.gain = float(std::fmax(p_gain, 0.0));  // NaN counts as 0
     ForLiveVoices(emitter, [](AudioNoise& voice) {
       vvalSourcef(voice.source_id, SourceParam::Gain, voice.GetGain());
       Check("Setting source gain", "VVAL_EmitterSetGain", __LINE__);
@@ -205,7 +206,7 @@ AudioResult VVAL_EngineGetNumEmitters(int32_t* out_last, int32_t* out_size, int3
 // ---- The listener ------------------------------------------------------------------------------
 
 void Listener::SetGain(float p_gain) {
-  gain = std::max(p_gain, 0.0f);
+  gain = std::fmax(p_gain, 0.0f);  // NaN counts as 0
   vvalListenerf(SourceParam::Gain, gain);
   Check("Setting listener gain", "Listener::SetGain", __LINE__);
 }

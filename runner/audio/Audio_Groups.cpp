@@ -3,6 +3,7 @@
 #include "runner/audio/Audio_Groups.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "runner/audio/Audio_Engine.h"
 #include "runner/audio/Audio_Playback.h"
@@ -248,7 +249,8 @@ AudioResult VVAL_GroupGetGain(int32_t p_group, float* out_gain) {
 
 AudioResult VVAL_GroupSetGain(int32_t p_group, float p_gain, int32_t p_milliseconds) {
   return WithGroup(p_group, [&](AudioGroup& group) {
-    group.gain.Start(std::max(p_gain, 0.0f), std::max(p_milliseconds, 0), Library().tick_time.load());
+    group.gain.Start(std::fmax(p_gain, 0.0f), std::max(p_milliseconds, 0),  // NaN counts as 0
+                     Library().tick_time.load());
   });
 }
 

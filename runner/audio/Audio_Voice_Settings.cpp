@@ -1,5 +1,6 @@
 // Gain, pitch, listener mask and playback position of sounds and instances.
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "runner/audio/Audio_Engine.h"
@@ -50,7 +51,7 @@ AudioResult WithSoundOrVoice(int32_t p_id, OnSound p_on_sound, OnVoice p_on_voic
 }  // namespace
 
 AudioResult VVAL_AudioSetGain(int32_t p_id, float p_gain, int32_t p_milliseconds) {
-  const float gain = std::max(p_gain, 0.0f);
+  const float gain = std::fmax(p_gain, 0.0f);  // NaN counts as 0
   return WithSoundOrVoice(
       p_id,
       [&](SoundAsset& sound) {

@@ -1,6 +1,8 @@
 // Emitters and the listener on the silent device: the emitter table, settings reaching the
 // attached voices, and the gain and pan a listener hears for an emitter's position.
 #include <cmath>
+#include <functional>
+#include <limits>
 
 #include "tests/audio/Audio_Playback_Fixture.h"
 
@@ -144,6 +146,51 @@ TEST_F(EmitterTest, PositionsReachTheSourcesAtTheTickAndFreeingStopsTheVoices) {
   ASSERT_EQ(VVAL_EmitterFree(emitter), AudioResult::Ok);
   EXPECT_EQ(Audio_GetNoiseFromId(handle), nullptr) << "a fading stop";
   EXPECT_EQ(VVAL_EmitterGetBus(emitter, &got), AudioResult::NoSuchHandle);
+}
+
+// A gain of NaN, through each setter of a factor of a voice's gain, counts as the lowest gain, 0:
+// the getter says 0 and the voice falls silent, as for any gain below 0.
+TEST_F(EmitterTest, ANanGainCountsAsZero) {
+  int32_t group = -1;
+  ASSERT_EQ(VVAL_GroupCreate("audiogroup_default", &group), AudioResult::Ok);
+  const int32_t sound = AddSound("snd_nan", 2.0);
+  int32_t emitter = -1;
+  ASSERT_EQ(VVAL_EmitterCreate(&emitter), AudioResult::Ok);
+  const int32_t handle = PlayOn(sound, emitter);
+  ASSERT_NE(handle, -1);
+  struct Case {
+    const char* setter;
+    std::function<AudioResult(float)> set;
+    std::function<AudioResult(float*)> get;
+  };
+  const Case cases[] = {
+      {"instance", [&](float p_gain) { return VVAL_AudioSetGain(handle, p_gain, 0); },
+       [&](float* out_gain) { return VVAL_AudioGetGain(handle, out_gain); }},
+      {"sound", [&](float p_gain) { return VVAL_AudioSetGain(sound, p_gain, 0); },
+       [&](float* out_gain) { return VVAL_AudioGetGain(sound, out_gain); }},
+      {"emitter", [&](float p_gain) { return VVAL_EmitterSetGain(emitter, p_gain); },
+       [&](float* out_gain) { return VVAL_EmitterGetGain(emitter, out_gain); }},
+      {"listener", [](float p_gain) { return VVAL_ListenerSetGain(0, p_gain); },
+       [](float* out_gain) { return VVAL_ListenerGetGain(0, out_gain); }},
+      {"group", [&](float p_gain) { return VVAL_GroupSetGain(group, p_gain, 0); },
+       [&](float* out_gain) { return VVAL_GroupGetGain(group, out_gain); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setter);
+    Tick();
+    (void)Levels();
+    ASSERT_GT(Levels().first, 0.05f) << "heard before";
+    ASSERT_EQ(c.set(std::numeric_limits<float>::quiet_NaN()), AudioResult::Ok);
+    float gain = -1;
+    ASSERT_EQ(c.get(&gain), AudioResult::Ok);
+    EXPECT_EQ(gain, 0.0f);
+    Tick();
+    (void)Levels();
+    const auto [left, right] = Levels();
+    EXPECT_EQ(left, 0.0f);
+    EXPECT_EQ(right, 0.0f);
+    ASSERT_EQ(c.set(1.0f), AudioResult::Ok);
+  }
 }
 
 }  // namespace
