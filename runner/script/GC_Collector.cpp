@@ -747,12 +747,8 @@ void GCCallDispose(VVObjectBase* p_object, RValue* p_method) {
   RValue result;
   RValueInitUndefined(&result);
   try {
-    if (ref->m_compiled) {
-      ref->m_compiled(p_object, p_object, result, 0, nullptr);
-    } else if (ref->m_native) {
-      GcContextScope context(p_object);
-      CallBuiltinRoutine(ref->m_native, ref->m_native_arguments, result, p_object, p_object, 0, nullptr);
-    }
+    // Bytecode, native or compiled, as the object runtime calls any method.
+    static_cast<void>(CallMethodObject(p_object, p_object, result, ref, 0, nullptr));
   } catch (...) {
     HandleUncaughtException();
   }
