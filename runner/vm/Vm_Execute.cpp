@@ -320,9 +320,19 @@ FrameRun::FrameRun(VMFrame& p_frame, CCode* p_code, VVObjectBase* p_self, VVObje
   const int32_t argc = std::max(p_argc, 0);
   m_argument_count = std::max(argc, int32_t(p_code->m_arguments));
   VMFrame& frame = m_frame;
-  frame.stack_block = static_cast<uint8_t*>(script::AcquireStackBlock(false));
+  // The arguments and the bottom record must fit in the first block; more of them than a pool
+  // block holds get a block of their own (given back as grown blocks are).
+  const uint64_t needed = uint64_t(m_argument_count) * kValueSize + sizeof(VMCallRecord);
+  if (needed <= uint64_t(kStackBlockSize)) {
+    frame.stack_block = static_cast<uint8_t*>(script::AcquireStackBlock(false));
+    frame.stack_size = kStackBlockSize;
+  } else {
+    const uint64_t size = (needed + kStackGrowth - 1) / kStackGrowth * kStackGrowth + kStackGrowth;
+    RUNNER_ASSERT(size <= uint64_t(INT32_MAX), "too many arguments for the interpreter's stack");
+    frame.stack_block = static_cast<uint8_t*>(script::MemAlloc(size, false));
+    frame.stack_size = int32_t(size);
+  }
   RUNNER_ASSERT(frame.stack_block, "no stack block for the interpreter");
-  frame.stack_size = kStackBlockSize;
   // Arguments: counted copies at the top, the declared ones not passed undefined; the bottom
   // level's record below them.
   auto* arguments = reinterpret_cast<RValue*>(frame.StackEnd() - size_t(m_argument_count) * kValueSize);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "runner/vm/Vm.h"
 #include "tests/vm/Vm_Fixture.h"
@@ -11,6 +12,7 @@
 namespace vm {
 namespace {
 
+using script::RValue;
 using script::testing_support::Real;
 using testing_support::Describe;
 
@@ -78,6 +80,34 @@ TEST_F(StackRoomTest, EveryPathOfALevelHasItsRoom) {
     for (const RoomCase& item : kCases)
       EXPECT_EQ(Describe(*Run(item.block, {Real(item.argument)})), item.result) << item.block;
     if (debug_loop) LimitInstructions(-1);
+  }
+}
+
+// A run's arguments lie at the top of its stack: more of them than its first stack block holds,
+// passed or declared, still get their room there.
+TEST_F(StackRoomTest, ArgumentsPastTheFirstBlockHaveTheirRoom) {
+  ASSERT_TRUE(
+      Load(".code count script\npush.b.v $argument_count$\nret.v\n.end\n"
+           ".code declared script args=3000\npush.b.v $argument_count$\nret.v\n.end\n"));
+  struct ArgumentCase {
+    const char* block;
+    int32_t passed;
+    const char* result;
+  };
+  const ArgumentCase kCases[] = {
+      {"count", 3, "real 3"},
+      {"count", 2500, "real 2500"},    // 40000 bytes of arguments passed
+      {"declared", 1, "real 3000"},    // 48000 bytes of declared arguments
+      {"count", 70000, "real 70000"},  // more than a megabyte of them
+  };
+  for (const ArgumentCase& item : kCases) {
+    std::vector<RValue> arguments(size_t(item.passed), Real(1));
+    RValue result;
+    script::RValueInitUndefined(&result);
+    script::Interpreter().ExecuteCode(Block(item.block), m_global, m_global, &result, nullptr, item.passed,
+                                      arguments.data());
+    EXPECT_EQ(Describe(result), item.result) << item.block << " with " << item.passed;
+    script::RValueFree(&result);
   }
 }
 
