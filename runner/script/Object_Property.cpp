@@ -1,6 +1,8 @@
 // Property access by name and method invocation of the object runtime (Object_Runtime.h).
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "runner/script/Error_Report.h"
 #include "runner/script/GC_Collector.h"
@@ -186,10 +188,30 @@ void SetPropertyByName(VVObjectBase* p_object, const RValue* p_value, const char
 // Invocation
 // ---------------------------------------------------------------------------------------------
 
+int32_t MethodLengthMember(CScriptRef* p_method) {
+  const RValue* length = p_method->Variables() ? p_method->FindVariableByName("length") : nullptr;
+  if (!length || !IsNumberKind(*length)) return 0;
+  const double count = RValueToReal(*length);
+  return count > 0 ? int32_t(std::min(count, double(kMaxDeclaredArguments))) : 0;
+}
+
 ObjectCallStatus CallMethodObject(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result,
                                   CScriptRef* p_method, int32_t p_argc, RValue* p_args) {
-  if (p_method->m_script)
-    return Interpreter().CallScriptMethod(p_self, p_other, r_result, p_method, p_argc, p_args);
+  if (p_method->m_script) {
+    const int32_t passed = p_argc > 0 ? p_argc : 0;
+    const int32_t declared = MethodLengthMember(p_method);
+    if (declared <= passed)
+      return Interpreter().CallScriptMethod(p_self, p_other, r_result, p_method, p_argc, p_args);
+    // Borrowed copies, then undefined ones: the interpreter takes counted copies of its own.
+    std::vector<RValue> padded(static_cast<size_t>(declared));
+    for (int32_t i = 0; i < declared; ++i) {
+      if (i < passed)
+        padded[size_t(i)] = p_args[i];
+      else
+        RValueInitUndefined(&padded[size_t(i)]);
+    }
+    return Interpreter().CallScriptMethod(p_self, p_other, r_result, p_method, declared, padded.data());
+  }
   if (p_method->m_native) {
     GcContextScope context(p_self);
     CallBuiltinRoutine(p_method->m_native, p_method->m_native_arguments, r_result, p_self, p_other, p_argc,

@@ -135,8 +135,13 @@ void SetPropertyByName(VVObjectBase* p_object, const RValue* p_value, const char
 
 // --- Invocation ----------------------------------------------------------------------------------------
 
-// Runs a method object with contiguous arguments (bytecode through the interpreter, native,
-// compiled; nothing for an empty method). Exception while an interpreter exception unwinds.
+// The argument count a method's own "length" member declares: 0 without one, for NaN and below 1;
+// at most kMaxDeclaredArguments. Bytecode methods are called with at least that many arguments.
+[[nodiscard]] int32_t MethodLengthMember(CScriptRef* p_method);
+
+// Runs a method object with contiguous arguments (bytecode through the interpreter, its arguments
+// padded with undefined up to its "length" member; native; compiled; nothing for an empty
+// method). Exception while an interpreter exception unwinds.
 [[nodiscard]] ObjectCallStatus CallMethodObject(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result,
                                                 CScriptRef* p_method, int32_t p_argc, RValue* p_args);
 // Failed, without calling, when p_method is not a method value. A bound method runs with its

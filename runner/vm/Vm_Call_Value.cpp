@@ -43,15 +43,6 @@ VVObjectBase* BoundArgumentList(script::CScriptRef* p_method) {
   return ObjectMember(bound->pObj, kBoundListMember);
 }
 
-// The count a method's own "length" member asks its calls to be padded to (0 for none, NaN or
-// below 1; cut to the largest declared count).
-int32_t LengthMember(script::CScriptRef* p_method) {
-  const RValue* length = p_method->FindVariableByName("length");
-  if (!length || !script::IsNumberKind(*length)) return 0;
-  const double count = script::RValueToReal(*length);
-  return count > 0 ? int32_t(std::min(count, double(script::kMaxDeclaredArguments))) : 0;
-}
-
 // Adds the arguments the method value p_method gives a call of p_argc arguments at p_arguments:
 // its bound arguments in front and, with p_pad_to_length, undefined ones after them up to its
 // "length" member. The arguments keep their end, so the added ones go below them. Returns where
@@ -64,7 +55,7 @@ uint8_t* AddMethodArguments(VMFrame* p_frame, script::CScriptRef* p_method, bool
   const int32_t bound_count = bound ? int32_t(bound->SlotCount()) : 0;
   const int32_t argc = *r_argc;
   int32_t count = argc + bound_count;
-  if (p_pad_to_length) count = std::max(count, LengthMember(p_method));
+  if (p_pad_to_length) count = std::max(count, script::MethodLengthMember(p_method));
   const int32_t added = count - argc;
   if (added <= 0) return p_arguments;
   p_arguments = VMStackEnsure(p_arguments, p_frame, added * kValueSize);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "runner/host/Host.h"
@@ -97,6 +98,16 @@ more:
 .end
 .code self_hp script
   push.v $hp$ self
+  ret.v
+.end
+)";
+
+// Calls the callable value argument0, chosen by argument1, with no arguments.
+constexpr const char kCallValue[] = R"(
+.code call_value args=2
+  push.v $argument1$ arg
+  push.v $argument0$ arg
+  call.v 0
   ret.v
 .end
 )";
@@ -340,13 +351,7 @@ TEST_F(CallsTest, BytecodeAndCompiledCodeCallEachOther) {
 }
 
 TEST_F(CallsTest, CallableValuesChooseTheirSelf) {
-  ASSERT_TRUE(Load(std::string(kScripts) + R"(
-.code call_value args=2
-  push.v $argument1$ arg
-  push.v $argument0$ arg
-  call.v 0
-  ret.v
-.end
+  ASSERT_TRUE(Load(std::string(kScripts) + kCallValue + R"(
 .code scoped_seen script
   push.l.v $seen$
   ret.v
@@ -402,6 +407,38 @@ TEST_F(CallsTest, CallableValuesChooseTheirSelf) {
   EXPECT_EQ(RunError("call_value", {Real(99999), Real(0)}),
             "attempting to call invalid function with script index 99999");
   EXPECT_EQ(RunError("call_value", {OwnedValue::Text("nothing"), Real(0)}), "Invalid callv target #2");
+}
+
+// A bytecode method that the runtime calls (a built-in's callback, an accessor, a constructor)
+// gets the arguments a call from bytecode gives it: at least its own "length" member's count, the
+// missing ones undefined, and never fewer than its code declares.
+TEST_F(CallsTest, AMethodCalledByTheRuntimeIsPaddedToItsLength) {
+  ASSERT_TRUE(Load(std::string(kScripts) + kCallValue));
+  struct Case {
+    const char* what;
+    double length;  // none when negative
+    const char* padded;
+  };
+  const Case cases[] = {
+      {"no length member", -1, "real 2"},
+      {"a length past the declared count", 5, "real 5"},
+      {"a length below the declared count", 1, "real 2"},
+      {"a length of NaN", std::nan(""), "real 2"},
+  };
+  for (const Case& item : cases) {
+    OwnedValue method = MethodOf("count", nullptr);
+    auto* function = static_cast<script::CScriptRef*>((*method).pObj);
+    if (!(item.length < 0)) {
+      const RValue length = Real(item.length);
+      script::StoreOwnMember(function, script::VariableSlotFromName("length"), &length, 0);
+    }
+    RValue argument = Real(1);
+    OwnedValue result;
+    EXPECT_EQ(script::CallMethodObject(m_global, m_global, *result.Get(), function, 1, &argument),
+              script::ObjectCallStatus::Done);
+    EXPECT_EQ(Describe(*result), item.padded) << item.what;
+    EXPECT_EQ(Describe(*Run("call_value", {method, Real(0)})), item.padded) << item.what << ", from bytecode";
+  }
 }
 
 // A level runs with a self and other of its own (a method's binding, a `with` inside it), and its
