@@ -19,6 +19,7 @@
 #include "runner/vm/Vm_Debug.h"
 #include "runner/vm/Vm_Lines.h"
 #include "runner/vm/Vm_State.h"
+#include "runner/world/Game_State.h"
 #include "runner/world/World.h"
 
 namespace vm {
@@ -280,7 +281,7 @@ void DebugLink::Restart() {
   breakpoints_suspended = true;
   VMBreakpointsDisarm();
   SetDebuggerStepping(true);
-  script::GetRunState().pending_room_change = script::kRoomChangeRestart;
+  world::GameRestartRequest();
   if (paused) Pause(false);
 }
 

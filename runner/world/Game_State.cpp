@@ -19,6 +19,8 @@ namespace {
 
 using detail::GameStateModule;
 
+constexpr int32_t kGameEventLogLevel = 2;  // the debugger's message log: game events
+
 GameStateModule& Module() {
   return World::State().game;
 }
@@ -161,6 +163,7 @@ void RoomGotoPrevious() {
 
 void GameRestartRequest() {
   script::GetRunState().pending_room_change = script::kRoomChangeRestart;
+  platform::DebugMessageLogAdd(kGameEventLogLevel, "Game restarted");
 }
 
 void SetGameEndScripts(std::span<const int32_t> p_code_indices) {

@@ -10,8 +10,8 @@
 // Public beside this header (runner/Subsystem_Order.txt), each for the few subsystems that call it:
 //   - World_Host.h: the instance's fields, the step's phases and the owner, for the frame, the
 //     start-up and the sources that reach into instances; World_Owner.h: the owner alone;
-//   - the runner's start-up and frame: Highscore_Table.h, Game_Save.h, Game_State.h,
-//     Path_Class.h, Timeline.h, Time_Source.h, Spatial_Index.h (the collision events and
+//   - the runner's start-up and frame, and the debugger's restart: Highscore_Table.h, Game_Save.h,
+//     Game_State.h, Path_Class.h, Timeline.h, Time_Source.h, Spatial_Index.h (the collision events and
 //     rollback's switches), World_Builtins.h (the built-ins' registration and variable rows);
 //   - instance commands and walks: Instance_Commands.h (destroy, rollback's queues),
 //     Instance_Iterator.h (instances by id, object or `all`), With_Iterator.h (`with`);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runner/host/Host.h"
+#include "runner/platform/Platform.h"
 #include "runner/vm/Breakpoint_Table.h"
 #include "runner/vm/Debug_Link.h"
 #include "runner/vm/Vm.h"
@@ -73,6 +74,7 @@ top:
 constexpr uint32_t kPauseCommand = 3;
 constexpr uint32_t kStepCommand = 6;
 constexpr uint32_t kSetBreakpointsCommand = 9;
+constexpr uint32_t kRestartCommand = 14;
 constexpr int32_t kAfterTheHook = 8;
 
 // A request packet: the header's three words the link skips, the command, then its words.
@@ -195,6 +197,24 @@ TEST_F(DebugLoopTest, BreakpointsPausesAndStepsTakeTheRunIntoTheDebugAwareLoop) 
     EXPECT_FALSE(Debug().pause_requested);
     EXPECT_EQ(Debug().step_mode, kStepNone);
   }
+}
+
+// The restart command asks for the restart as game_restart does, so the debugger's message log
+// hears of it too.
+TEST_F(DebugLoopTest, TheRestartCommandAsksTheGameForARestart) {
+  const bool was_on = platform::DebugMessageLogEnabled();
+  platform::DebugMessageLogSetEnabled(true);
+  platform::DebugMessageLogClear();
+  ASSERT_TRUE(ServeDetachedDebuggerPacket(Packet(kRestartCommand)));
+  const std::vector<platform::MessageLogEntry> entries = platform::DebugMessageLogEntries();
+  platform::DebugMessageLogClear();
+  platform::DebugMessageLogSetEnabled(was_on);
+  EXPECT_EQ(script::GetRunState().pending_room_change, script::kRoomChangeRestart);
+  script::GetRunState().pending_room_change = script::kNoRoomChange;
+  BreakpointsResume();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].level, 2);
+  EXPECT_EQ(entries[0].text, "Game restarted");
 }
 
 }  // namespace

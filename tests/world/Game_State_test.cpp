@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 #include "tests/script/Value_Test_Support.h"
@@ -73,6 +74,21 @@ TEST_F(GameStateTest, TheGameEndScriptsRunOnce) {
 
 TEST_F(GameStateTest, RestartIsRequested) {
   GameRestartRequest();
+  EXPECT_EQ(Pending(), script::kRoomChangeRestart);
+}
+
+// The debugger's message log, on for a test, hears of a restart as a game event.
+TEST_F(GameStateTest, ARestartIsToldToTheDebuggersMessageLog) {
+  const bool was_on = platform::DebugMessageLogEnabled();
+  platform::DebugMessageLogSetEnabled(true);
+  platform::DebugMessageLogClear();
+  GameRestartRequest();
+  const std::vector<platform::MessageLogEntry> entries = platform::DebugMessageLogEntries();
+  platform::DebugMessageLogClear();
+  platform::DebugMessageLogSetEnabled(was_on);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].level, 2);
+  EXPECT_EQ(entries[0].text, "Game restarted");
   EXPECT_EQ(Pending(), script::kRoomChangeRestart);
 }
 
