@@ -17,6 +17,9 @@ struct RunState {
   int32_t pending_room_change = kNoRoomChange;
   // When a method bound to a struct is called, the callee's other is the caller's self.
   bool method_call_other_is_self = true;
+  // Set by the debugger's restart command until the restart is carried out: asking for the end
+  // of the game does nothing meanwhile.
+  bool game_end_held = false;
 };
 
 RunState& GetRunState();

@@ -281,6 +281,7 @@ void DebugLink::Restart() {
   breakpoints_suspended = true;
   VMBreakpointsDisarm();
   SetDebuggerStepping(true);
+  script::GetRunState().game_end_held = true;
   world::GameRestartRequest();
   if (paused) Pause(false);
 }
@@ -393,6 +394,7 @@ bool DebuggerIsConnected() {
 }
 
 void BreakpointsResume() {
+  script::GetRunState().game_end_held = false;  // the restart, if one was asked for, is done
   DebugLink* link = Link();
   if (!link || !DebugServerExists() || !link->breakpoints_suspended) return;
   link->breakpoints_suspended = false;

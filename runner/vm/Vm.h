@@ -53,7 +53,8 @@ void DebuggerThreadStop();
 // Whether the main loop waits for each frame's time: true unless the connected debugger's last
 // status request switched the wait off.
 [[nodiscard]] bool DebuggerLetsFrameWait();
-// A room change was carried out: breakpoints suspended by a restart come back.
+// A room change was carried out: breakpoints suspended by a restart come back, and the game may
+// be ended again.
 void BreakpointsResume();
 // For the fuzz target: serves one whole debugger packet (header included) without a connection,
 // starting a link without a server first when none runs; its reply is built and dropped. False

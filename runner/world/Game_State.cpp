@@ -171,6 +171,7 @@ void SetGameEndScripts(std::span<const int32_t> p_code_indices) {
 }
 
 void GameEndRequest() {
+  if (script::GetRunState().game_end_held) return;  // the debugger's restart comes first
   GameStateModule& module = Module();
   if (!module.end_scripts_done) {
     // Marked first, so that a game-end script that ends the game does not start them again.

@@ -79,7 +79,7 @@ void GameRestartRequest();
 // over once the data is read; a new world has none).
 void SetGameEndScripts(std::span<const int32_t> p_code_indices);
 // Runs the game-end scripts (once per run, with the global struct as self), then asks for the
-// end of the game.
+// end of the game; nothing while a restart the debugger asked for is under way.
 void GameEndRequest();
 // `game_end`: records the exit code when one is given (the last one given stands); unless called
 // from the game-end scripts, ends the game (GameEndRequest) and prints "###game_end###<code>" on

@@ -200,7 +200,7 @@ TEST_F(DebugLoopTest, BreakpointsPausesAndStepsTakeTheRunIntoTheDebugAwareLoop) 
 }
 
 // The restart command asks for the restart as game_restart does, so the debugger's message log
-// hears of it too.
+// hears of it too, and holds the game's end back until the restart is carried out.
 TEST_F(DebugLoopTest, TheRestartCommandAsksTheGameForARestart) {
   const bool was_on = platform::DebugMessageLogEnabled();
   platform::DebugMessageLogSetEnabled(true);
@@ -210,8 +210,10 @@ TEST_F(DebugLoopTest, TheRestartCommandAsksTheGameForARestart) {
   platform::DebugMessageLogClear();
   platform::DebugMessageLogSetEnabled(was_on);
   EXPECT_EQ(script::GetRunState().pending_room_change, script::kRoomChangeRestart);
+  EXPECT_TRUE(script::GetRunState().game_end_held) << "the game cannot end before the restart";
   script::GetRunState().pending_room_change = script::kNoRoomChange;
   BreakpointsResume();
+  EXPECT_FALSE(script::GetRunState().game_end_held) << "the restart is done";
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].level, 2);
   EXPECT_EQ(entries[0].text, "Game restarted");

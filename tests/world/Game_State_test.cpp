@@ -72,6 +72,22 @@ TEST_F(GameStateTest, TheGameEndScriptsRunOnce) {
   EXPECT_EQ(testing_support::g_game_end_runs, 1);
 }
 
+// While the debugger's restart is under way, asking for the end changes nothing and runs no
+// game-end script; once it is done the end goes ahead.
+TEST_F(GameStateTest, TheEndWaitsForTheDebuggersRestart) {
+  const int32_t scripts[] = {testing_support::kSiteGameEnd};
+  SetGameEndScripts(scripts);
+  script::GetRunState().pending_room_change = script::kRoomChangeRestart;
+  script::GetRunState().game_end_held = true;
+  GameEndRequest();
+  script::GetRunState().game_end_held = false;
+  EXPECT_EQ(Pending(), script::kRoomChangeRestart);
+  EXPECT_EQ(testing_support::g_game_end_runs, 0);
+  GameEndRequest();
+  EXPECT_EQ(Pending(), script::kRoomChangeEndGame);
+  EXPECT_EQ(testing_support::g_game_end_runs, 1);
+}
+
 TEST_F(GameStateTest, RestartIsRequested) {
   GameRestartRequest();
   EXPECT_EQ(Pending(), script::kRoomChangeRestart);
