@@ -126,6 +126,9 @@ TEXTURE_BUILTIN(TextureFlush) {
     const int32_t page = script::ArgumentToInt32(p_args, 0);
     graphics->texture_loads.CancelTextureLoads(page, false);
     FlushPage(*graphics, page);
+    // Its group is no longer fetched.
+    if (const graphics::TexturePage* flushed = graphics->texture_pages.Find(page))
+      graphics->texture_loads.PrefetchGroup(flushed->group);
     return;
   }
   int32_t index = -1;
@@ -134,6 +137,7 @@ TEXTURE_BUILTIN(TextureFlush) {
   // The group's page loads in flight are cancelled too: they would build after the flush.
   graphics->texture_loads.CancelGroupLoads(index, true);
   for (int32_t page : group->textures) FlushPage(*graphics, page);
+  graphics->texture_loads.PrefetchGroup(index);  // loaded, no longer fetched
 }
 
 // A list of a group as plain numbers; an empty array for no group.

@@ -117,6 +117,27 @@ TEST_F(TextureGroupBuiltins, FlushOfAGroupCancelsItsPageLoadsInFlight) {
   }
 }
 
+// texture_flush of a group, or of one of its pages, leaves a loaded group loaded but no longer
+// fetched, and a fetching load then puts its pages back on the device.
+TEST_F(TextureGroupBuiltins, FlushedGroupIsLoadedButNotFetched) {
+  const std::vector<RValue> flushed = {Str("level1"), Num(f->indices[1])};
+  for (const RValue& argument : flushed) {
+    SCOPED_TRACE(script::IsKind(argument, script::ValueKind::String) ? "group" : "page");
+    EXPECT_EQ(Real(Call("texturegroup_load", {Str("level1"), Num(1)})), 0);
+    for (int i = 0; i < 16 && f->loads.PendingRequests() > 0; ++i) {
+      RunJobs();
+      f->loads.Update();
+    }
+    ASSERT_EQ(Real(Call("texturegroup_get_status", {Str("level1")})), 3);
+    Call("texture_flush", {argument});
+    EXPECT_EQ(Real(Call("texturegroup_get_status", {Str("level1")})), 2);
+    EXPECT_EQ(Real(Call("texturegroup_load", {Str("level1"), Num(1)})), 0);
+    for (int i = 0; i < 16 && f->loads.PendingRequests() > 0; ++i) f->loads.Update();
+    EXPECT_EQ(Real(Call("texturegroup_get_status", {Str("level1")})), 3);
+    EXPECT_EQ(Real(Call("texture_is_ready", {Str("level1")})), 1);
+  }
+}
+
 // A page still loading borrows the texture of the first frame of the sprite that
 // texturegroup_set_mode names, until its own texture arrives.
 TEST_F(TextureGroupBuiltins, LoadingPageShowsThePlaceholderSpritesFirstFrame) {
