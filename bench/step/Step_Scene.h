@@ -1,6 +1,7 @@
 #pragma once
 // The scene the step benchmarks share: one object whose Step event is a compiled event that moves
-// its instance one pixel right, and 10,000 instances of it in a room; and the memory a walk over a
+// its instance one pixel right (its walk compiled with it and registered, as a compiled game
+// registers its walks), and 10,000 instances of it in a room; and the memory a walk over a
 // list of instances reads, as benchmark counters.
 //
 // Threads: main thread only.
@@ -17,6 +18,7 @@
 
 #include "bench/Bench_World.h"
 #include "runner/script/Script.h"
+#include "runner/world/Event_Walk.h"
 #include "runner/world/World.h"
 #include "tools/wad/Wad_Assets.h"
 
@@ -38,6 +40,7 @@ struct StepScene : bench::WorldScene {
     g_link.code_count = 1;
     g_link.call_sites = g_sites;
     script::SetLinkRecord(&g_link);
+    world::RegisterCompiledWalk<MoveRight>();
     wad::ObjectDesc walker;
     walker.name = "o_walker";
     walker.events = {{world::EventKind::Step, 0, 0}};

@@ -20,7 +20,9 @@
 // into the dispatcher; its first three conditions are kept as one object index to compare. Before
 // each handler it writes only the context fields and flags that differ from the handler's, so that
 // a handler that leaves them alone costs loads and no stores: a walk whose handlers move their
-// instances then has few stores in flight besides the moves.
+// instances then has few stores in flight besides the moves. A walk compiled with its handler
+// (Event_Walk.h) asks ReadyWith<handler>() whether there is nothing to set at all, and then runs
+// the handler by name (RunReady), so that the tests and the handler's body share one loop.
 //
 // Threads: main thread only.
 
@@ -38,6 +40,7 @@ namespace world {
 
 class CEvent;
 class CRoom;
+struct InstanceList;
 
 enum class EventRunContext : uint8_t {
   PutBackEachTime,
@@ -53,27 +56,59 @@ class EventRun {
 
   // PerformEventSafe(p_instance, p_instance, type, subtype).
   bool Perform(CInstance* p_instance) {
-    if (p_instance && p_instance->object_index == m_ready_object &&
-        m_run.pending_room_change == script::kNoRoomChange && m_room && m_nesting <= kMaxEventNesting)
-      return RunHeld(p_instance);
+    if (OnHeldRoad(p_instance)) return RunHeld(p_instance);
     return PerformOutOfLine(p_instance);
+  }
+  // Whether Handler would run on the held road of an instance of ReadyObject() with nothing to
+  // set first: Handler is that object's handler, and the handlers' context, the cleared relative
+  // flag and the cleared error are in place. Every test is a load made whatever the others give,
+  // so that in a loop around a handler whose body stores nothing the world reads the compiler
+  // can keep them all out of the loop (Event_Walk.h).
+  template <script::CompiledEventFunction Handler>
+  [[nodiscard]] bool ReadyWith() const {
+    return (m_function == Handler) & (m_run.pending_room_change == script::kNoRoomChange) &
+           (m_room != nullptr) & (m_nesting <= kMaxEventNesting) &
+           (m_context.event_type == EventTypeNumber(m_type)) & (m_context.event_subtype == m_subtype) &
+           (m_context.object_index == m_owner) & !m_relative & !m_errors.pending;
+  }
+  // The object of the instances the held road takes (no object index equals it when none).
+  [[nodiscard]] int64_t ReadyObject() const { return m_ready_object; }
+  // Perform(p_instance) for an instance of ReadyObject() where ReadyWith<Handler>() holds, with
+  // Handler called by name.
+  template <script::CompiledEventFunction Handler>
+  bool RunReady(CInstance* p_instance) {
+    try {
+      Handler(p_instance, p_instance);
+    } catch (...) {
+      return Uncaught();
+    }
+    return true;
   }
 
  private:
   // No object index equals it.
   static constexpr int64_t kNoReadyObject = INT64_MIN;
 
+  bool OnHeldRoad(const CInstance* p_instance) const {
+    return p_instance && p_instance->object_index == m_ready_object &&
+           m_run.pending_room_change == script::kNoRoomChange && m_room && m_nesting <= kMaxEventNesting;
+  }
+  // The context's type and subtype, side by side, read and written as one word.
+  static_assert(offsetof(script::ErrorContext, event_subtype) ==
+                offsetof(script::ErrorContext, event_type) + sizeof(int32_t));
+  [[nodiscard]] uint64_t HeldTypeAndSubtype() const {
+    uint64_t held;
+    std::memcpy(
+        &held,
+        reinterpret_cast<const unsigned char*>(&m_context) + offsetof(script::ErrorContext, event_type),
+        sizeof held);
+    return held;
+  }
   // The held road: the handler's level is counted in already (m_nesting is the handlers').
   bool RunHeld(CInstance* p_instance) {
-    // The context's type and subtype, side by side, read and written as one word.
-    static_assert(offsetof(script::ErrorContext, event_subtype) ==
-                  offsetof(script::ErrorContext, event_type) + sizeof(int32_t));
-    unsigned char* type_and_subtype =
-        reinterpret_cast<unsigned char*>(&m_context) + offsetof(script::ErrorContext, event_type);
-    uint64_t held_type_and_subtype;
-    std::memcpy(&held_type_and_subtype, type_and_subtype, sizeof held_type_and_subtype);
-    if (held_type_and_subtype != m_type_and_subtype)
-      std::memcpy(type_and_subtype, &m_type_and_subtype, sizeof m_type_and_subtype);
+    if (HeldTypeAndSubtype() != m_type_and_subtype)
+      std::memcpy(reinterpret_cast<unsigned char*>(&m_context) + offsetof(script::ErrorContext, event_type),
+                  &m_type_and_subtype, sizeof m_type_and_subtype);
     if (m_context.object_index != m_owner) m_context.object_index = m_owner;
     if (m_relative) m_relative = false;  // as the event's Execute does
     try {
@@ -123,5 +158,9 @@ class EventRun {
   int32_t& m_nesting;    // the world's event nesting depth
   bool& m_relative;      // the world's relative flag
 };
+
+// Runs a run on every live instance of a list made no later than a stamp, its handler compiled
+// into the walk (Event_Walk.h).
+using ListedWalk = void (*)(EventRun& r_run, InstanceList& r_list, int64_t p_stamp);
 
 }  // namespace world

@@ -8,6 +8,7 @@
 #include "runner/sprite/Sprite.h"
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Event_Run.h"
+#include "runner/world/Event_Walk.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Object_Class.h"
 #include "runner/world/Object_Lists.h"
@@ -158,7 +159,7 @@ void OutsideViewEvents(CRoom& p_room) {
 void StepEvents(int32_t p_subtype) {
   int64_t stamp = TakeStamp();
   EventRun run(EventKind::Step, p_subtype, EventRunContext::HeldBetweenHandlers);
-  ForEachListed(EventKind::Step, p_subtype, stamp, [&](CInstance* p_instance) { run.Perform(p_instance); });
+  RunOnListedInstances(run, EventKind::Step, p_subtype, stamp);
 }
 
 void AlarmEvents() {
@@ -215,8 +216,7 @@ void AsyncEvents(int32_t p_subtype) {
 void BroadcastMessageEvent() {
   const int64_t stamp = TakeStamp();
   EventRun run(EventKind::Other, sequence::kOtherBroadcastMessage, EventRunContext::HeldBetweenHandlers);
-  ForEachListed(EventKind::Other, sequence::kOtherBroadcastMessage, stamp,
-                [&](CInstance* p_instance) { run.Perform(p_instance); });
+  RunOnListedInstances(run, EventKind::Other, sequence::kOtherBroadcastMessage, stamp);
 }
 
 }  // namespace world

@@ -34,32 +34,43 @@ void WalkListedNodes(InstanceList::Node* p_from, int64_t p_stamp, Visit& p_visit
   }
 }
 
-// Calls p_visit(instance) for each live instance made no later than p_stamp of each object
-// listed for (type, subtype), in list order. The next node is read before the visit (a visit
-// may destroy the instance), and an object's walk stops at a node without an instance.
+// Calls p_visit(instance) for each live instance of r_list made no later than p_stamp, in list
+// order. The next node is read before the visit (a visit may destroy the instance), and the walk
+// stops at a node without an instance.
 template <typename Visit>
-void ForEachListedInstance(EventKind p_type, int32_t p_subtype, int64_t p_stamp, Visit&& p_visit) {
-  int32_t count = 0;
-  const int32_t* objects = EventObjectList(p_type, p_subtype, &count);
-  for (int32_t i = 0; i < count; ++i) {
-    CObjectDef* object = FindObjectByIndex(objects[i]);
-    if (!object) continue;
-    InstanceList& list = object->own_instances;
-    const uint64_t walk_version = list.version;
-    const std::span<const InstanceList::Entry> order = list.Order();
-    for (size_t k = 0; k < order.size(); ++k) {
-      // The array lets later instances load while one is visited.
-      if (k + kListLoadAhead < order.size()) __builtin_prefetch(&order[k + kListLoadAhead].instance->flags);
-      CInstance* instance = order[k].instance;
-      InstanceList::Node* next = order[k].next;  // the node's link, until a visit changes the list
-      if (instance->IsLive() && instance->creation_stamp <= p_stamp) p_visit(instance);
-      // The array may have been made again during the visit: it is not read after a change.
-      if (list.version != walk_version) {
-        WalkListedNodes(next, p_stamp, p_visit);
-        break;
-      }
+void ForEachInstanceOfList(InstanceList& r_list, int64_t p_stamp, Visit& p_visit) {
+  const uint64_t walk_version = r_list.version;
+  const std::span<const InstanceList::Entry> order = r_list.Order();
+  for (size_t k = 0; k < order.size(); ++k) {
+    // The array lets later instances load while one is visited.
+    if (k + kListLoadAhead < order.size()) __builtin_prefetch(&order[k + kListLoadAhead].instance->flags);
+    CInstance* instance = order[k].instance;
+    InstanceList::Node* next = order[k].next;  // the node's link, until a visit changes the list
+    if (instance->IsLive() && instance->creation_stamp <= p_stamp) p_visit(instance);
+    // The array may have been made again during the visit: it is not read after a change.
+    if (r_list.version != walk_version) {
+      WalkListedNodes(next, p_stamp, p_visit);
+      return;
     }
   }
+}
+
+// Calls p_visit(object) for each existing object listed for (type, subtype), in list order.
+template <typename Visit>
+void ForEachListedObject(EventKind p_type, int32_t p_subtype, Visit&& p_visit) {
+  int32_t count = 0;
+  const int32_t* objects = EventObjectList(p_type, p_subtype, &count);
+  for (int32_t i = 0; i < count; ++i)
+    if (CObjectDef* object = FindObjectByIndex(objects[i])) p_visit(*object);
+}
+
+// Calls p_visit(instance) for each live instance made no later than p_stamp of each object
+// listed for (type, subtype), in list order (each object's as ForEachInstanceOfList walks it).
+template <typename Visit>
+void ForEachListedInstance(EventKind p_type, int32_t p_subtype, int64_t p_stamp, Visit&& p_visit) {
+  ForEachListedObject(p_type, p_subtype, [&](CObjectDef& r_object) {
+    ForEachInstanceOfList(r_object.own_instances, p_stamp, p_visit);
+  });
 }
 
 // Begin Step (1), Step (0) and End Step (2).

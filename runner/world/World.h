@@ -15,7 +15,8 @@
 //     rollback's switches), World_Builtins.h (the built-ins' registration and variable rows);
 //   - instance commands and walks: Instance_Commands.h (destroy, rollback's queues),
 //     Instance_Iterator.h (instances by id, object or `all`), With_Iterator.h (`with`);
-//   - Event_Class.h: the event records the debugger reads.
+//   - Event_Class.h: the event records the debugger reads;
+//   - Event_Walk.h: the walks a compiled game compiles with its handlers.
 // Everything else is the world's own, included only by its sources and tests (a few reached through
 // the parts above): collision queries, motion planning and its grids, the spatial tree, tile
 // collision, the instance's bounding box and skeleton, the room's records and instance lists, the

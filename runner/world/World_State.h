@@ -17,11 +17,13 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "runner/data/Data.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/world/Event_Run.h"
 #include "runner/world/Event_Types.h"
 #include "runner/world/Game_State.h"
 #include "runner/world/Instance_Class.h"
@@ -198,6 +200,8 @@ struct WorldState {
   detail::CurrentRoomState current;
   detail::GameStateModule game;
   int32_t event_nesting = 0;
+  // The compiled game's walks compiled with their handlers (Event_Walk.h), by handler.
+  std::vector<std::pair<script::CompiledEventFunction, ListedWalk>> compiled_walks;
   CInstance* skeleton_owner = nullptr;  // the instance animation events go to, while it draws or syncs
   bool argument_relative = false;       // the running event code carries the relative flag
   detail::EventNameBuffers event_names;

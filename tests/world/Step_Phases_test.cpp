@@ -8,6 +8,7 @@
 
 #include "runner/script/Script.h"
 #include "runner/world/Event_Dispatch.h"
+#include "runner/world/Event_Walk.h"
 #include "runner/world/Instance_Commands.h"
 #include "runner/world/Object_Lists.h"
 #include "tests/script/Value_Test_Support.h"
@@ -151,24 +152,32 @@ std::string Context() {
          std::to_string(EventObject()) + "/" + std::to_string(EventNestingDepth());
 }
 
-class StepDispatchTest : public testing_support::WorldTest {
+void MoverStep(script::VVObjectBase* p_self, script::VVObjectBase*) {
+  g_events.push_back("mover" + Tag(p_self) + ":" + Context());
+  if (g_on_step) g_on_step(static_cast<CInstance*>(p_self));
+}
+
+void OtherStep(script::VVObjectBase* p_self, script::VVObjectBase*) {
+  g_events.push_back("other" + Tag(p_self) + ":" + Context());
+}
+
+// Every case runs twice: through the general road, and with both handlers' walks compiled with
+// them (registered as a compiled game registers them), which must give the same results.
+class StepDispatchTest : public testing_support::WorldTest, public testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
     g_events.clear();
     g_on_step = nullptr;
-    m_sites[0] = {"mover", nullptr,
-                  [](script::VVObjectBase* p_self, script::VVObjectBase*) {
-                    g_events.push_back("mover" + Tag(p_self) + ":" + Context());
-                    if (g_on_step) g_on_step(static_cast<CInstance*>(p_self));
-                  },
-                  nullptr};
-    m_sites[1] = {"other", nullptr,
-                  [](script::VVObjectBase* p_self, script::VVObjectBase*) {
-                    g_events.push_back("other" + Tag(p_self) + ":" + Context());
-                  },
-                  nullptr};
+    m_sites[0] = {"mover", nullptr, MoverStep, nullptr};
+    m_sites[1] = {"other", nullptr, OtherStep, nullptr};
     m_link.Install(m_sites);
+    ClearListedWalks();
+    if (GetParam()) {
+      RegisterCompiledWalk<MoverStep>();
+      RegisterCompiledWalk<OtherStep>();
+      ASSERT_EQ(FindListedWalk(MoverStep), &WalkListWith<MoverStep>);
+    }
     wad::ObjectDesc mover = Named("o_mover");
     mover.events = {{EventKind::Step, 0, 0}};
     wad::ObjectDesc other = Named("o_other");
@@ -178,6 +187,7 @@ class StepDispatchTest : public testing_support::WorldTest {
   }
   void TearDown() override {
     g_on_step = nullptr;
+    ClearListedWalks();
     script::GetRunState().pending_room_change = script::kNoRoomChange;
     ObjectListsFree();
     WorldTest::TearDown();
@@ -186,7 +196,12 @@ class StepDispatchTest : public testing_support::WorldTest {
   ::testing_support::TestLinkRecord m_link;
 };
 
-TEST_F(StepDispatchTest, InstancesChangedOrDestroyedByAnEarlierStepAreTakenAsTheyNowAre) {
+INSTANTIATE_TEST_SUITE_P(Roads, StepDispatchTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p_info) {
+                           return p_info.param ? "CompiledWalk" : "GeneralRoad";
+                         });
+
+TEST_P(StepDispatchTest, InstancesChangedOrDestroyedByAnEarlierStepAreTakenAsTheyNowAre) {
   CInstance* first = Spawn(0);
   CInstance* changed = Spawn(0);
   CInstance* destroyed = Spawn(0);
@@ -201,10 +216,30 @@ TEST_F(StepDispatchTest, InstancesChangedOrDestroyedByAnEarlierStepAreTakenAsThe
   EXPECT_EQ(Context(), "0/0/-1/0");
 }
 
+// A handler that makes instances and then walks the same list again (a nested phase) has the
+// list's array made again under the outer walk: the outer walk goes on along the list's nodes,
+// with the instances it began with.
+TEST_P(StepDispatchTest, AWalkOfTheSameListInsideAHandlerSendsTheOuterWalkAlongTheNodes) {
+  for (int i = 0; i < 4; ++i) Spawn(0);
+  bool nested = false;
+  g_on_step = [&](CInstance* p_self) {
+    if (nested || p_self->id != 100000 + 2) return;
+    nested = true;
+    for (int k = 0; k < 8; ++k) Spawn(0);  // more than the array holds, so that it moves
+    StepEvents(0);
+  };
+  StepEvents(0);
+  std::vector<std::string> expected = {"mover1:3/0/0/1", "mover2:3/0/0/1"};
+  for (int tag = 1; tag <= 12; ++tag) expected.push_back("mover" + std::to_string(tag) + ":3/0/0/2");
+  expected.push_back("mover3:3/0/0/1");
+  expected.push_back("mover4:3/0/0/1");
+  EXPECT_EQ(g_events, expected);
+}
+
 // Two neighbours changed to an object without a Step event between instances of the walk's
 // objects with one: they run nothing (the second one after the first's empty lookup), and the
 // instances after them run their own object's handler in its context.
-TEST_F(StepDispatchTest, AnInstanceChangedToAnObjectWithoutTheEventRunsNothing) {
+TEST_P(StepDispatchTest, AnInstanceChangedToAnObjectWithoutTheEventRunsNothing) {
   CInstance* first = Spawn(0);
   CInstance* stilled = Spawn(0);
   CInstance* also_stilled = Spawn(0);
@@ -225,7 +260,7 @@ TEST_F(StepDispatchTest, AnInstanceChangedToAnObjectWithoutTheEventRunsNothing) 
 
 // A handler that leaves the relative flag set does not hand it to the next one, and the caller's
 // flag is back after the phase.
-TEST_F(StepDispatchTest, EveryHandlerStartsWithTheRelativeFlagClear) {
+TEST_P(StepDispatchTest, EveryHandlerStartsWithTheRelativeFlagClear) {
   Spawn(0);
   Spawn(0);
   Spawn(0);
@@ -244,7 +279,7 @@ TEST_F(StepDispatchTest, EveryHandlerStartsWithTheRelativeFlagClear) {
 
 // Whatever a handler leaves in the event context or the error flag, the next handler of the walk
 // starts in its own context with no error pending, and the caller's context is back afterwards.
-TEST_F(StepDispatchTest, EveryHandlerStartsInItsOwnContextWhateverTheOneBeforeLeft) {
+TEST_P(StepDispatchTest, EveryHandlerStartsInItsOwnContextWhateverTheOneBeforeLeft) {
   struct Case {
     const char* left;
     std::function<void()> leave;
@@ -278,7 +313,7 @@ TEST_F(StepDispatchTest, EveryHandlerStartsInItsOwnContextWhateverTheOneBeforeLe
   }
 }
 
-TEST_F(StepDispatchTest, AStepThatChangesRoomStopsTheRestOfThePhase) {
+TEST_P(StepDispatchTest, AStepThatChangesRoomStopsTheRestOfThePhase) {
   Spawn(0);
   CInstance* kept = Spawn(0);
   kept->flags |= kInstancePersistent;
@@ -288,7 +323,7 @@ TEST_F(StepDispatchTest, AStepThatChangesRoomStopsTheRestOfThePhase) {
   EXPECT_EQ(g_events, (std::vector<std::string>{"mover1:3/0/0/1"}));
 }
 
-TEST_F(StepDispatchTest, NestedPhasesStopAtTheNestingLimit) {
+TEST_P(StepDispatchTest, NestedPhasesStopAtTheNestingLimit) {
   Spawn(0);
   g_on_step = [](CInstance*) { StepEvents(0); };
   std::string output = script::testing_support::CapturedOutput([] { StepEvents(0); });
@@ -298,7 +333,7 @@ TEST_F(StepDispatchTest, NestedPhasesStopAtTheNestingLimit) {
   EXPECT_EQ(Context(), "0/0/-1/0");
 }
 
-TEST_F(StepDispatchTest, AnUncaughtExceptionIsReportedWithTheContextPutBack) {
+TEST_P(StepDispatchTest, AnUncaughtExceptionIsReportedWithTheContextPutBack) {
   Spawn(0);
   Spawn(1);
   g_exit_code = -1;

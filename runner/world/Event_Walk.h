@@ -1,0 +1,82 @@
+#pragma once
+// Compiled walks: the walk over one object's listed instances compiled together with a compiled
+// event's handler, so that a handler whose body the compiler sees runs in the walk's loop instead
+// of behind a call an instance (for a handler that moves its instance, the loop then reads the
+// world's state once rather than after every call).
+//
+// A compiled game registers the walk of a handler with RegisterCompiledWalk<handler>() once the
+// world is made (the world's owner keeps them);
+// the phases that run one event on every listed instance (Begin Step, Step, End Step, the
+// broadcast message) take an object's registered walk when its handler has one. A walk does for
+// each instance exactly what EventRun::Perform does, and leaves the handler's road for the general
+// one wherever Perform would (another handler, a room change pending, the nesting limit, an
+// exception): its instances see no difference but the time.
+//
+// Threads: main thread only.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "runner/script/Script.h"
+#include "runner/world/Event_Run.h"
+#include "runner/world/Object_Lists.h"
+#include "runner/world/Step_Phases.h"
+
+namespace world {
+
+class CObjectDef;
+
+// A ListedWalk (Event_Run.h) with Handler compiled into it: as ForEachInstanceOfList walking
+// r_list with r_run.Perform.
+template <script::CompiledEventFunction Handler>
+void WalkListWith(EventRun& r_run, InstanceList& r_list, int64_t p_stamp) {
+  auto visit = [&r_run](CInstance* p_instance) { r_run.Perform(p_instance); };
+  const uint64_t walk_version = r_list.version;
+  const std::span<const InstanceList::Entry> order = r_list.Order();
+  const size_t count = order.size();
+  size_t k = 0;
+  while (k < count) {
+    // The ready road: tests that only load, and the handler. It stops at the first instance whose
+    // run has something to set first, which the general road runs.
+    for (; k < count; ++k) {
+      const bool ready = r_run.ReadyWith<Handler>();
+      const int64_t ready_object = r_run.ReadyObject();
+      if (k + kListLoadAhead < count) __builtin_prefetch(&order[k + kListLoadAhead].instance->flags);
+      CInstance* instance = order[k].instance;
+      if (!instance->IsLive() || instance->creation_stamp > p_stamp) continue;
+      if (!ready || instance->object_index != ready_object) break;
+      InstanceList::Node* next = order[k].next;  // read before the visit, as ForEachInstanceOfList does
+      r_run.RunReady<Handler>(instance);
+      if (r_list.version != walk_version) [[unlikely]] {
+        WalkListedNodes(next, p_stamp, visit);
+        return;
+      }
+    }
+    if (k == count) return;
+    InstanceList::Node* next = order[k].next;
+    visit(order[k].instance);
+    if (r_list.version != walk_version) {
+      WalkListedNodes(next, p_stamp, visit);
+      return;
+    }
+    ++k;
+  }
+}
+
+// Enters p_walk as p_handler's walk (a handler entered again takes the new walk).
+void RegisterListedWalk(script::CompiledEventFunction p_handler, ListedWalk p_walk);
+template <script::CompiledEventFunction Handler>
+void RegisterCompiledWalk() {
+  RegisterListedWalk(Handler, &WalkListWith<Handler>);
+}
+// Forgets every registered walk (a new link, tests).
+void ClearListedWalks();
+// The registered walk of p_handler, or null.
+[[nodiscard]] ListedWalk FindListedWalk(script::CompiledEventFunction p_handler);
+
+// Runs r_run on every live instance made no later than p_stamp of each object listed for the
+// run's event, through each object's registered walk when its handler has one.
+void RunOnListedInstances(EventRun& r_run, EventKind p_type, int32_t p_subtype, int64_t p_stamp);
+
+}  // namespace world
