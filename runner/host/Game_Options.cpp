@@ -11,7 +11,9 @@
 #include "runner/host/Game_Load.h"
 #include "runner/host/Game_Readers.h"
 #include "runner/host/Host_Parts.h"
+#include "runner/host/Window_Main.h"
 #include "runner/platform/Platform.h"
+#include "runner/platform/Window_System.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 
@@ -127,6 +129,9 @@ void Commit(OptionsChunk& p_options) {
   game.strict_json = !Bit(flags, kOptionLenientJson);
   game.audio_errors_as_runtime_errors = !Bit(flags, kOptionAudioErrorsSilent);
   game.window_colour = p_options.window_colour;
+  // The window keeps the colour opaque; the room clears to it.
+  if (platform::PlatformWindow* window = MainWindow())
+    window->State().colour = game.window_colour | 0xFF000000u;
   game.constants = std::move(p_options.constants);
   if (p_options.draw_colour) game.draw_colour = p_options.draw_colour;
   game.version = p_options.version;

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "runner/data/Data.h"
+#include "runner/host/Window_Main.h"
+#include "runner/platform/Window_System.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"
 #include "tests/host/Game_Load_Fixture.h"
@@ -141,6 +143,26 @@ TEST_F(GameLoadTest, AnOptionsChunkOfAnotherLayoutOrTheOldOneChangesNothing) {
     EXPECT_TRUE(GetGameOptions().show_cursor);
     EXPECT_TRUE(GetGameOptions().constants.empty());
     ReleaseGameData();
+  }
+}
+
+// The chunk's window colour reaches the main window as an opaque colour: the top byte the file
+// gives is not kept.
+TEST_F(GameLoadTest, TheOptionsChunksWindowColourIsHandedToTheWindowOpaque) {
+  const struct {
+    uint32_t in_file;
+    uint32_t window;
+  } cases[] = {{0x123456, 0xFF123456u}, {0xAB654321u, 0xFF654321u}, {0xFFFFFF, 0xFFFFFFFFu}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in_file);
+    ASSERT_TRUE(CreateMainWindow(platform::CreateNullWindow(), 320, 240));
+    ASSERT_EQ(MainWindow()->State().colour, 0xFF000000u) << "a new window starts black";
+    wad::OptionsDesc options;
+    options.window_colour = c.in_file;
+    EXPECT_TRUE(LoadGame(Write(GameWithOptions(options))));
+    EXPECT_EQ(MainWindow()->State().colour, c.window);
+    ReleaseGameData();
+    DestroyMainWindow();
   }
 }
 
