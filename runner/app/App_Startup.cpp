@@ -380,9 +380,12 @@ void RegisterAllBuiltins() {
 // --- The game's preparation ------------------------------------------------------------------------
 
 void Game_Prepare() {
-  // The game starts drawing in the options' draw colour, as it does again after a restart.
-  if (graphics::Graphics* renderer = graphics::Graphics::Get())
+  // The game starts drawing in the options' draw colour, as it does again after a restart, and
+  // samples textures smoothly only when the game asks for interpolated pixels.
+  if (graphics::Graphics* renderer = graphics::Graphics::Get()) {
     renderer->draw.SetColour(host::GetGameOptions().DrawColour());
+    renderer->render_states.SetStagePreset(renderer->display.Interpolating());
+  }
   host::GetFrameClock().SetFPS(
       host::GetGeneralSettings().has_game_speed ? host::GetGeneralSettings().game_speed : 0.0);
   script::GetRunState().pending_room_change = script::kNoRoomChange;
