@@ -242,18 +242,7 @@ ViewBounds ApplicationSurfaceRect(const Graphics& p_graphics) {
   if (!p_graphics.display.KeepAspect() || !state.application_surface_in_use ||
       !surfaces.Exists(surfaces.application_surface))
     return RectOf(0, 0, width, height);
-  const float aspect = float(surfaces.application_width) / float(surfaces.application_height);
-  if (height > width / aspect) {
-    const float drawn = float(surfaces.application_height) / float(surfaces.application_width) * width;
-    const float top = (height - drawn) * 0.5f;
-    return RectOf(0, top, width, top + drawn);
-  }
-  if (width / aspect > height) {
-    const float drawn = aspect * height;
-    const float left = (width - drawn) * 0.5f;
-    return RectOf(left, 0, left + drawn, height);
-  }
-  return RectOf(0, 0, width, height);
+  return LetterboxRect(width, height, surfaces.application_width, surfaces.application_height);
 }
 
 }  // namespace
@@ -427,6 +416,21 @@ void ApplicationSurfaceEnable(bool p_on) {
     state.saved_application_height = surfaces.application_height;
   }
   state.application_surface_enabled = p_on;
+}
+
+ViewBounds LetterboxRect(float p_width, float p_height, int32_t p_surface_width, int32_t p_surface_height) {
+  const float aspect = float(p_surface_width) / float(p_surface_height);
+  if (p_height > p_width / aspect) {
+    const float drawn = float(p_surface_height) / float(p_surface_width) * p_width;
+    const float top = std::rint((p_height - drawn) * 0.5f);
+    return RectOf(0, top, p_width, std::rint(top + drawn));
+  }
+  if (p_width / aspect > p_height) {
+    const float drawn = aspect * p_height;
+    const float left = std::rint((p_width - drawn) * 0.5f);
+    return RectOf(left, 0, std::rint(left + drawn), p_height);
+  }
+  return RectOf(0, 0, p_width, p_height);
 }
 
 ViewBounds ApplicationSurfaceArea() {

@@ -114,6 +114,10 @@ void ApplyGuiSpace();
 // nothing that changes texels, it is copied there on the device instead of drawn.
 void DrawApplicationSurface(int32_t p_id, float p_x, float p_y, float p_width, float p_height,
                             bool p_keep_aspect, bool p_reset_states);
+// Where a surface of the given size is shown in a frame of the given size keeping its aspect
+// (bars above and below, or at the sides), its edges rounded to whole pixels.
+[[nodiscard]] graphics::ViewBounds LetterboxRect(float p_width, float p_height, int32_t p_surface_width,
+                                                 int32_t p_surface_height);
 // Clears the current target with the window colour (alpha 0), depth 1 and stencil 0.
 void ClearWithWindowColour();
 

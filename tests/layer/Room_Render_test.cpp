@@ -303,6 +303,30 @@ TEST_F(RoomRenderTest, TheApplicationSurfaceComesBackAtItsSizeWhenSwitchedOnAgai
   EXPECT_EQ(area.bottom - area.top, float(gal_test::kHeight));
 }
 
+// A letterboxed surface keeps its aspect with bars at the sides or above and below; its edges are
+// rounded to whole pixels, halves to even.
+TEST(Letterbox, TheSurfacesAreaIsCentredAndRoundedToWholePixels) {
+  const struct {
+    float width, height;
+    int32_t surface_width, surface_height;
+    float left, top, right, bottom;
+  } cases[] = {
+      {64, 32, 7, 5, 10, 0, 55, 32},   // bars at the sides: 9.6 .. 54.4
+      {32, 64, 5, 7, 0, 10, 32, 55},   // above and below
+      {65, 32, 1, 1, 16, 0, 48, 32},   // 16.5 goes to 16
+      {64, 32, 64, 32, 0, 0, 64, 32},  // same aspect: no bars
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.width << "x" << c.height << " " << c.surface_width << "x" << c.surface_height);
+    const graphics::ViewBounds rect = LetterboxRect(c.width, c.height, c.surface_width, c.surface_height);
+    EXPECT_EQ(rect.left, c.left);
+    EXPECT_EQ(rect.top, c.top);
+    EXPECT_EQ(rect.right, c.right);
+    EXPECT_EQ(rect.bottom, c.bottom);
+  }
+}
+
 // Shown virtual keys are white over the frame, their GUI rectangles (here at half the window's
 // size) mapped onto the window; keys in use but not shown are not drawn.
 TEST_F(RoomRenderTest, ShownVirtualKeysAreDrawnInWindowPixels) {
