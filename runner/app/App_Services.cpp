@@ -359,6 +359,13 @@ void RendererRoom::FilterLayerEnd(graphics::FilterHost& p_host) {
   layer::FilterLayerEnd(p_host);
 }
 
+bool RendererRoom::ApplicationSurfaceRect(int32_t out_rect[4]) {
+  const graphics::ViewBounds area = layer::ApplicationSurfaceArea();
+  const float rect[4] = {area.left, area.top, area.right, area.bottom};
+  for (size_t i = 0; i < 4; ++i) out_rect[i] = int32_t(rect[i]);
+  return true;
+}
+
 void FrameDeferredChanges::DeferredChanges() {
   ProcessDeferredInstanceChanges();
 }

@@ -87,7 +87,7 @@ class InputWindowAndViews final : public input::InputRunner {
 };
 
 // What the renderer asks of the room: its size, the active camera's projection, the GUI space,
-// the filter passes around a layer.
+// the filter passes around a layer, the application surface's place in the window.
 class RendererRoom final : public graphics::RoomDrawing {
  public:
   bool RoomSize(int32_t* out_width, int32_t* out_height) override;
@@ -95,6 +95,7 @@ class RendererRoom final : public graphics::RoomDrawing {
   bool ReapplyGuiSpace() override;
   void FilterLayerBegin(graphics::FilterHost& p_host) override;
   void FilterLayerEnd(graphics::FilterHost& p_host) override;
+  bool ApplicationSurfaceRect(int32_t out_rect[4]) override;
 };
 
 // The room drawing's deferred step is the frame's (ProcessDeferredInstanceChanges).

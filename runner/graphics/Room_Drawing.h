@@ -1,8 +1,8 @@
 #pragma once
 // What the renderer asks of the room drawn above it, which the runner installs when it makes the
 // renderer (the form: runner/platform/Service_Slot.h): the room's size, the active camera's
-// projection, the GUI pass's space, and the passes a filter runs around the layer it is drawn
-// with. Without one the neutral answers stand.
+// projection, the GUI pass's space, the passes a filter runs around the layer it is drawn
+// with, and where the application surface is shown. Without one the neutral answers stand.
 //
 // Threads: main thread only.
 
@@ -28,6 +28,9 @@ class RoomDrawing {
   // being drawn. Nothing.
   virtual void FilterLayerBegin(FilterHost& p_host) = 0;
   virtual void FilterLayerEnd(FilterHost& p_host) = 0;
+  // The window area the application surface is shown in, in whole pixels (left, top, right,
+  // bottom); false, out_rect as it was, when there is no room drawing to ask.
+  [[nodiscard]] virtual bool ApplicationSurfaceRect(int32_t out_rect[4]) = 0;  // false
 };
 
 class NoRoomDrawing : public RoomDrawing {
@@ -37,6 +40,7 @@ class NoRoomDrawing : public RoomDrawing {
   bool ReapplyGuiSpace() override { return false; }
   void FilterLayerBegin(FilterHost&) override {}
   void FilterLayerEnd(FilterHost&) override {}
+  bool ApplicationSurfaceRect(int32_t[4]) override { return false; }
 };
 
 using RoomDrawingSlot = platform::ServiceSlot<RoomDrawing, NoRoomDrawing>;

@@ -320,9 +320,13 @@ void SaveScreen(const char* p_name, const char* p_routine, int32_t p_x, int32_t 
   WritePng(p_name, pixels, p_width, p_height);
 }
 
+// The part of the frame the application surface is shown in (all of it unless letterboxed).
 GRAPHICS_BUILTIN(ScreenSave) {
-  SaveScreen(script::ArgumentToString(p_args, 0), "screen_save()", 0, 0, SurfaceG().display.FrameWidth(),
-             SurfaceG().display.FrameHeight());
+  Graphics& graphics = SurfaceG();
+  int32_t rect[4] = {0, 0, graphics.display.FrameWidth(), graphics.display.FrameHeight()};
+  (void)graphics.room.Get().ApplicationSurfaceRect(rect);
+  SaveScreen(script::ArgumentToString(p_args, 0), "screen_save()", rect[0], rect[1], rect[2] - rect[0],
+             rect[3] - rect[1]);
 }
 
 GRAPHICS_BUILTIN(ScreenSavePart) {

@@ -2,12 +2,16 @@
 // pixel reads, copies, grabs, saves to PNG, and the buffer transfers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "runner/data/Data.h"
 #include "runner/graphics/Image_Codecs.h"
 #include "tests/graphics/Graphics_Builtin_Fixture.h"
+#include "tests/support/Room_Drawing.h"
 #include "tests/support/Temp_Folder.h"
 
 namespace graphics_test {
@@ -241,6 +245,44 @@ TEST_F(SurfaceTest, SavesPngFilesOfRgbaSurfacesOnly) {
   EXPECT_EQ(Word(*image.value, 1), 0xFFFF0000u);
   EXPECT_EQ(Word(*image.value, 2), 0u) << "outside the surface";
   EXPECT_TRUE(folder.Read("save/r8.png").empty());
+}
+
+// screen_save takes the part of the frame the application surface is shown in: all of it without
+// a room drawing to ask, the letterboxed area when the room gives one.
+TEST_F(SurfaceTest, ScreenSaveTakesTheApplicationSurfacesAreaOfTheFrame) {
+  testing_support::TempFolder folder;
+  data::SetSandboxRoots((folder.Root() + "/bundle/").c_str(), (folder.Root() + "/save/").c_str());
+  Call("draw_clear", {Num(kRed)});
+  renderer->Rectangle(8, 4, 10, 6, 0xFFFF0000u);  // blue at the letterbox's corner
+  const struct {
+    const char* name;
+    std::optional<std::array<int32_t, 4>> area;  // none: no room drawing
+    int32_t width, height;
+    uint32_t first;
+  } cases[] = {
+      {"whole.png", std::nullopt, 64, 32, 0xFF0000FFu},
+      {"letterboxed.png", std::array<int32_t, 4>{8, 4, 56, 28}, 48, 24, 0xFFFF0000u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<testing_support::RoomDrawingStandIn> room;
+    if (c.area) {
+      room.emplace(G());
+      room->application_rect = [&](int32_t* out_rect) {
+        std::copy(c.area->begin(), c.area->end(), out_rect);
+        return true;
+      };
+    }
+    Call("screen_save", {Str(c.name)});
+    const std::string file = folder.Read(std::string("save/") + c.name);
+    graphics::ImageResult<graphics::DecodedImage> image =
+        graphics::DecodePng({reinterpret_cast<const uint8_t*>(file.data()), file.size()});
+    ASSERT_TRUE(image.Ok());
+    EXPECT_EQ(image.value->width, c.width);
+    EXPECT_EQ(image.value->height, c.height);
+    EXPECT_EQ(Word(*image.value, 0), c.first);
+  }
+  data::SetSandboxRoots(nullptr, nullptr);
 }
 
 // A part of the frame starting left of it keeps only what lies inside; a rectangle whose corner

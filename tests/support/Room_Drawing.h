@@ -1,7 +1,7 @@
 #pragma once
-// A stand-in for the room that the renderer asks about its size, its camera, its GUI space and the
-// filter passes around a layer: each answer a test gives replaces the neutral one, and the
-// stand-in is the renderer's room while it lives.
+// A stand-in for the room that the renderer asks about its size, its camera, its GUI space, the
+// filter passes around a layer and the application surface's place: each answer a test gives
+// replaces the neutral one, and the stand-in is the renderer's room while it lives.
 
 #include <cstdint>
 #include <functional>
@@ -32,12 +32,16 @@ class RoomDrawingStandIn final : public graphics::NoRoomDrawing {
   void FilterLayerEnd(graphics::FilterHost& p_host) override {
     if (filter_end) filter_end(p_host);
   }
+  bool ApplicationSurfaceRect(int32_t out_rect[4]) override {
+    return application_rect ? application_rect(out_rect) : NoRoomDrawing::ApplicationSurfaceRect(out_rect);
+  }
 
   std::function<bool(int32_t*, int32_t*)> room_size;
   std::function<bool()> perspective;
   std::function<bool()> gui_space;
   std::function<void(graphics::FilterHost&)> filter_begin;
   std::function<void(graphics::FilterHost&)> filter_end;
+  std::function<bool(int32_t*)> application_rect;
 
  private:
   graphics::Graphics& m_graphics;
