@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "runner/graphics/Font_Main.h"
@@ -20,6 +21,13 @@ namespace {
 constexpr uint32_t kFallbackCharacter = 0x25AF;
 constexpr uint32_t kMaxGlyphs = 0x10000;
 constexpr int32_t kNoWidestShift = -999;  // the added space's advance when no other glyph has one
+
+// Toward zero, within 32 bits (a vector frame's bounds come from the game's file).
+int32_t Truncated(float p_value) {
+  if (!(p_value > float(INT32_MIN))) return p_value < 0 ? INT32_MIN : 0;
+  if (p_value >= 2147483648.0f) return INT32_MAX;
+  return int32_t(p_value);
+}
 
 FT_Face FaceOf(const GlyphCache* p_cache) {
   return p_cache != nullptr ? p_cache->Face() : nullptr;
@@ -194,14 +202,14 @@ void CFontTS::BuildFromSprite(int32_t p_sprite, const std::vector<uint32_t>& p_m
       std::any_of(p_map.begin(), p_map.end(), [](uint32_t p_ch) { return (p_ch & 0xFFFF) == 32; });
   int32_t widest = kNoWidestShift;
   for (size_t j = 0; j < frames; ++j) {
-    int32_t left = 0, right = source.width;
+    float left = 0, right = float(source.width);
     if (p_proportional) sprites.FrameExtent(p_sprite, int32_t(j), &left, &right);
     FontGlyph glyph;
     glyph.ch = uint16_t(p_map[j]);
     glyph.width = int16_t(j);  // the frame
     glyph.height = int16_t(source.height);
-    glyph.shift = int16_t(right - left + p_separation);
-    glyph.offset = int16_t(-left);
+    glyph.shift = int16_t(Truncated(right - left + float(p_separation)));
+    glyph.offset = int16_t(Truncated(-left));
     if (glyph.ch != 32) widest = std::max<int32_t>(widest, glyph.shift);
     line_height = std::max<int32_t>(line_height, glyph.height);
     glyphs.push_back(std::move(glyph));

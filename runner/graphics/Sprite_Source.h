@@ -28,7 +28,7 @@ class SpriteSource {
   // False when no sprite sits at the index.
   [[nodiscard]] virtual bool Find(int32_t p_sprite, SpriteFontSprite* out_sprite) = 0;  // false
   // The frame's drawn columns [left, right] in sprite pixels. Left as they come.
-  virtual void FrameExtent(int32_t p_sprite, int32_t p_frame, int32_t* out_left, int32_t* out_right) = 0;
+  virtual void FrameExtent(int32_t p_sprite, int32_t p_frame, float* out_left, float* out_right) = 0;
   // The whole frame drawn with the sprite's origin (the sprite's own drawing). Nothing.
   virtual void DrawFrame(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale,
                          float p_yscale, float p_angle, uint32_t p_colour, float p_alpha) = 0;
@@ -45,7 +45,7 @@ class SpriteSource {
 class NoSpriteSource : public SpriteSource {
  public:
   bool Find(int32_t, SpriteFontSprite*) override { return false; }
-  void FrameExtent(int32_t, int32_t, int32_t*, int32_t*) override {}
+  void FrameExtent(int32_t, int32_t, float*, float*) override {}
   void DrawFrame(int32_t, int32_t, float, float, float, float, float, uint32_t, float) override {}
   void DrawFramePart(int32_t, int32_t, float, float, float, float, float, const uint32_t[4], float) override {
   }

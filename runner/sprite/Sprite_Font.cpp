@@ -3,6 +3,7 @@
 // frames; for pages still loading, the page of the placeholder sprite's first frame; for an
 // effect's sampler, the sprite of a name.
 #include "runner/sprite/Sprite.h"
+#include "runner/sprite/Sprite_Vector.h"
 
 namespace sprite {
 
@@ -14,19 +15,29 @@ bool SpriteFrameSource::Find(int32_t p_sprite, graphics::SpriteFontSprite* out_s
   return true;
 }
 
-// A bitmap frame's columns are its trimmed image's place in the full frame; other kinds (and a
-// frame without a page) span the sprite's width.
-void SpriteFrameSource::FrameExtent(int32_t p_sprite, int32_t p_frame, int32_t* out_left,
-                                    int32_t* out_right) {
+// A bitmap frame's columns are its trimmed image's place in the full frame; a vector frame's are
+// its bounds (the timeline frame's, or the shape list's); other kinds (and a frame without a page
+// or bounds) span the sprite's width.
+void SpriteFrameSource::FrameExtent(int32_t p_sprite, int32_t p_frame, float* out_left, float* out_right) {
   const CSprite* found = FindSpriteByIndex(p_sprite);
   if (found == nullptr) return;
   *out_left = 0;
-  *out_right = found->width;
-  const graphics::TPageEntry* entry =
-      found->kind == SpriteKind::Bitmap ? found->GetTexture(p_frame) : nullptr;
-  if (entry == nullptr) return;
-  *out_left = entry->x_offset;
-  *out_right = entry->x_offset + entry->crop_width;
+  *out_right = float(found->width);
+  const float* bounds = nullptr;  // left, right, top, bottom
+  if (found->kind == SpriteKind::Bitmap) {
+    if (const graphics::TPageEntry* entry = found->GetTexture(p_frame)) {
+      *out_left = entry->x_offset;
+      *out_right = float(entry->x_offset + entry->crop_width);
+    }
+  } else if (found->kind == SpriteKind::Swf && found->vector != nullptr && p_frame >= 0 &&
+             size_t(p_frame) < found->vector->frames.size()) {
+    bounds = found->vector->frames[size_t(p_frame)].bounds;
+  } else if (found->kind == SpriteKind::Svg && found->vector != nullptr) {
+    bounds = found->vector->bounds;
+  }
+  if (bounds == nullptr) return;
+  *out_left = bounds[0];
+  *out_right = bounds[1];
 }
 
 void SpriteFrameSource::DrawFrame(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale,

@@ -427,7 +427,7 @@ void RegisterTextureGroupBuiltins();
 class SpriteFrameSource final : public graphics::SpriteSource {
  public:
   bool Find(int32_t p_sprite, graphics::SpriteFontSprite* out_sprite) override;
-  void FrameExtent(int32_t p_sprite, int32_t p_frame, int32_t* out_left, int32_t* out_right) override;
+  void FrameExtent(int32_t p_sprite, int32_t p_frame, float* out_left, float* out_right) override;
   void DrawFrame(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale, float p_yscale,
                  float p_angle, uint32_t p_colour, float p_alpha) override;
   void DrawFramePart(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale, float p_yscale,

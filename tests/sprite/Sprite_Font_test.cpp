@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "runner/sprite/Sprite.h"
+#include "runner/sprite/Sprite_Main.h"
+#include "runner/sprite/Sprite_Vector.h"
 #include "tests/graphics/Font_Fixtures.h"
 #include "tests/sprite/Sprite_Draw_Fixture.h"
 #include "tests/support/Builtin_Call.h"
@@ -112,6 +115,55 @@ TEST_F(SpriteFont, GlyphsComeFromFramesWithAnAddedSpace) {
   std::vector<uint32_t> text = Codes("AB C");
   text.push_back(0);
   EXPECT_EQ(font.TextWidth(text.data(), 0), 16);
+}
+
+// A vector sprite's proportional glyphs span its frames' bounds: a timeline frame's own for a kind-1
+// sprite, the shape list's for a kind-3 one; the advance and the offset are cut toward zero after
+// the separation is added. Without proportion they span the sprite's width.
+TEST_F(SpriteFont, VectorGlyphsSpanTheirFramesBounds) {
+  const auto add = [](sprite::SpriteKind p_kind, std::vector<std::array<float, 2>> p_frames,
+                      std::array<float, 2> p_shapes) {
+    auto made = std::make_unique<sprite::CSprite>();
+    made->kind = p_kind;
+    made->width = made->height = 8;
+    made->frame_count = int32_t(p_frames.size());
+    made->vector = std::make_unique<sprite::VectorData>();
+    made->vector->bounds[0] = p_shapes[0], made->vector->bounds[1] = p_shapes[1];
+    if (p_kind == sprite::SpriteKind::Swf) made->vector->frames.resize(p_frames.size());
+    for (size_t i = 0; i < made->vector->frames.size(); ++i) {
+      made->vector->frames[i].bounds[0] = p_frames[i][0];  // left, right, top, bottom
+      made->vector->frames[i].bounds[1] = p_frames[i][1];
+      made->vector->frames[i].bounds[3] = 8;
+    }
+    return sprite::SpriteAdd(std::move(made), "vector");
+  };
+  const int32_t swf = add(sprite::SpriteKind::Swf, {{-2.5f, 3.75f}, {1.5f, 4.25f}}, {0, 8});
+  const int32_t svg = add(sprite::SpriteKind::Svg, {{0, 0}, {0, 0}}, {1.25f, 6.5f});
+  const struct {
+    const char* name;
+    int32_t sprite;
+    bool proportional;
+    std::vector<int> shifts, offsets;  // of A and B
+  } cases[] = {
+      {"timeline frames", swf, true, {7, 3}, {2, -1}},
+      {"shape list", svg, true, {6, 6}, {-1, -1}},
+      {"not proportional", swf, false, {9, 9}, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    graphics::CFontTS font;
+    font.BuildFromSprite(c.sprite, Codes("AB"), c.proportional, 1);
+    ASSERT_TRUE(font.valid);
+    std::vector<int> shifts, offsets;
+    for (const uint32_t ch : {'A', 'B'}) {
+      const graphics::FontGlyph* glyph = font.GetGlyph(ch, false);
+      ASSERT_NE(glyph, nullptr);
+      shifts.push_back(glyph->shift);
+      offsets.push_back(glyph->offset);
+    }
+    EXPECT_EQ(shifts, c.shifts);
+    EXPECT_EQ(offsets, c.offsets);
+  }
 }
 
 // A map of fewer characters than the sprite has frames gives a glyph to each of its characters
