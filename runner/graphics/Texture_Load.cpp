@@ -243,9 +243,9 @@ void TextureLoadManager::PrefetchGroup(int32_t p_group) {
   }
 }
 
-bool TextureLoadManager::HasGroupRequest(int32_t p_group) {
+bool TextureLoadManager::HasGroupRequest(int32_t p_group, bool p_fetching) {
   return std::any_of(m_group_requests.begin(), m_group_requests.end(), [&](const auto& p_request) {
-    return p_request->group == p_group && !p_request->cancelled;
+    return p_request->group == p_group && !p_request->cancelled && (!p_fetching || p_request->fetch);
   });
 }
 
@@ -271,7 +271,8 @@ bool TextureLoadManager::LoadGroup(int32_t p_group, bool p_fetch, bool p_asynchr
     return true;
   }
   if (group->loaded && (!p_fetch || group->fetched)) return true;
-  if (HasGroupRequest(p_group)) return false;
+  // A fetching load is refused only while another fetching one runs.
+  if (HasGroupRequest(p_group, p_fetch)) return false;
   auto request = std::make_unique<GroupRequest>();
   request->id = NextId(m_group_ids);
   request->group = p_group;

@@ -126,7 +126,8 @@ class TextureLoadManager {
   void StartDecode(TextureRequest& p_request, bool p_queued);
   void BuildTexture(TextureRequest& p_request);
   [[nodiscard]] int32_t NextId(int32_t& p_counter);
-  [[nodiscard]] bool HasGroupRequest(int32_t p_group);
+  // A live group request for the group; with p_fetching, only a fetching one.
+  [[nodiscard]] bool HasGroupRequest(int32_t p_group, bool p_fetching = false);
   [[nodiscard]] bool HasTextureRequest(int32_t p_page);
 
   Graphics& m_graphics;

@@ -147,6 +147,27 @@ TEST(TextureLoad, CancelledFetchLeavesTheTextureOffTheDevice) {
   EXPECT_NE(f.Page(1).texture->device, nullptr);  // not cancelled: fetched
 }
 
+// A fetching load asked for while a load that does not fetch is on its way is taken and ends
+// with the group fetched; a load is refused only while one of the same kind (or, for a load that
+// does not fetch, any load) is under way.
+TEST(TextureLoad, FetchingLoadIsTakenWhileALoadThatDoesNotFetchRuns) {
+  LoadFixture f;
+  g_files["tex/level1_0.png"] = image_test::Png(kRedImage, 2, 2);
+  g_files["tex/level1_3.png"] = image_test::Png(kRedImage, 2, 2);
+  const struct {
+    bool fetch;
+    bool taken;
+  } asked[] = {{false, true}, {false, false}, {true, true}, {true, false}, {false, false}};
+  for (size_t i = 0; i < std::size(asked); ++i)
+    EXPECT_EQ(f.loads.LoadGroup(0, asked[i].fetch, true), asked[i].taken) << "load " << i;
+  for (int frame = 0; frame < 12 && f.loads.PendingRequests() > 0; ++frame) {
+    RunJobs();
+    f.loads.Update();
+  }
+  EXPECT_EQ(f.loads.PendingRequests(), 0u);
+  EXPECT_EQ(f.loads.GetGroupStatus(0), GroupStatus::Fetched);
+}
+
 TEST(TextureLoad, CancelledLoadsBuildNothing) {
   LoadFixture f;
   g_files["tex/level1_0.png"] = image_test::Png(kRedImage, 2, 2);
