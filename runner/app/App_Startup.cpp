@@ -239,7 +239,17 @@ void WaitForDebugger() {
   }
 }
 
-void LoadAndStartGame() {
+// Skeleton sprites of the game data whose skeleton did not read: one error that counts them and
+// gives the last one's message (each was printed on the release console as it was read).
+void ReportSkeletonLoadErrors() {
+  const sprite::SkeletonLoadErrors& errors = sprite::GetSkeletonLoadErrors();
+  if (errors.count <= 0) return;
+  script::ReportRuntimeError(
+      "Spine Errors Detected: %d errors found - last error:\n%s\n see console output for further errors",
+      errors.count, errors.last.c_str());
+}
+
+void LoadGameAndPrepare() {
   host::HostState& host_state = host::GetHostState();
   StartupStage().Output("Create Load Form\n");
   StartupStage().Output("Do The Work\n");
@@ -270,6 +280,11 @@ void LoadAndStartGame() {
   WaitForDebugger();
   StartupStage().Output("Run_Start\n");
   Run_Start();
+}
+
+void LoadAndStartGame() {
+  LoadGameAndPrepare();
+  ReportSkeletonLoadErrors();
 }
 
 StartOutcome StartStages() {

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "runner/platform/Platform.h"
 #include "runner/sequence/Sequence.h"
@@ -18,8 +19,9 @@ namespace sprite {
 
 namespace {
 
-constexpr size_t kEntrySize = 22;         // one texture-page entry, read in place
-constexpr size_t kPageRecordSize = 12;    // a skeleton page record: width, height, one word unread
+constexpr size_t kEntrySize = 22;       // one texture-page entry, read in place
+constexpr size_t kPageRecordSize = 12;  // a skeleton page record: width, height, one word unread
+constexpr size_t kSkeletonMessageSize = 1024;
 constexpr int32_t kVersionedHeader = -1;  // the frame-count field when a header follows
 constexpr size_t kHeadSize = 60;          // the fields before the header or the payload
 constexpr uint32_t kNineSliceRecordSize = 40;
@@ -41,6 +43,8 @@ class RecordReader {
 
   // The frame sequence record the last record named, 0 for none.
   [[nodiscard]] uint32_t SequenceAt() const { return m_sequence_at; }
+  // The skeleton records read so far whose skeleton did not read.
+  [[nodiscard]] SkeletonLoadErrors& SkeletonErrors() { return m_skeleton_errors; }
 
   // One record at p_at into p_sprite; false (and the reason) when it does not fit the file.
   bool Read(uint32_t p_at, CSprite& p_sprite, std::string_view* out_name) {
@@ -186,9 +190,13 @@ class RecordReader {
       return true;
     }
     const std::string why = format > 3 ? "unknown skeleton format" : data->LastError();
+    char message[kSkeletonMessageSize];
+    std::snprintf(message, sizeof message, "Spine Error Detected: %s - %s\n", m_name, why.c_str());
     const std::string rule(77, '!');
-    platform::ReleaseConsole().Output("%s\n%s\n\nSpine Error Detected: %s - %s\n%s\n%s\n", rule.c_str(),
-                                      rule.c_str(), m_name, why.c_str(), rule.c_str(), rule.c_str());
+    platform::ReleaseConsole().Output("%s\n%s\n\n%s%s\n%s\n", rule.c_str(), rule.c_str(), message,
+                                      rule.c_str(), rule.c_str());
+    ++m_skeleton_errors.count;
+    m_skeleton_errors.last = message;
     return true;
   }
 
@@ -260,6 +268,7 @@ class RecordReader {
  private:
   const char* m_name = "";
   uint32_t m_sequence_at = 0;
+  SkeletonLoadErrors m_skeleton_errors;
   std::span<uint8_t> m_file;
   platform::ByteReader m_view;
   std::string* m_error;
@@ -285,6 +294,7 @@ bool Sprite_LoadChunk(std::span<const uint8_t> p_payload, std::span<uint8_t> p_f
     entry.sequence_at = reader.SequenceAt();
   }
   Sprite_Init();
+  SetSkeletonLoadErrors(std::move(reader.SkeletonErrors()));
   for (StagedSprite& entry : staged) {
     if (entry.sequence_at != 0) {
       std::string error;

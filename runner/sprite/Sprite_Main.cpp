@@ -42,6 +42,7 @@ struct SpriteState {
   platform::DebugOverlayMasksSlot overlay_masks;  // texturegroup_set_mode's debug display
   SpriteFrameSource frames;  // what graphics reads of the sprites, installed into its owner
   std::vector<NineSliceCache> nine_slice_caches;  // by sprite index
+  SkeletonLoadErrors skeleton_errors;             // of the sprite chunk last read
 };
 
 SpriteSystem::SpriteSystem() = default;
@@ -58,6 +59,14 @@ SpriteState& Globals() {
 }
 
 }  // namespace
+
+const SkeletonLoadErrors& GetSkeletonLoadErrors() {
+  return Globals().skeleton_errors;
+}
+
+void SetSkeletonLoadErrors(SkeletonLoadErrors p_errors) {
+  Globals().skeleton_errors = std::move(p_errors);
+}
 
 void InstallSpriteSource() {
   graphics::SpriteService().Install(Globals().frames);

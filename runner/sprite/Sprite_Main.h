@@ -492,4 +492,13 @@ void Sprites_Free();
 [[nodiscard]] bool Sprite_LoadChunk(std::span<const uint8_t> p_payload, std::span<uint8_t> p_file,
                                     std::string* out_error);
 
+// The skeleton sprites of the chunk last read whose skeleton did not read (each kept without its
+// data), and the last one's message ("Spine Error Detected: <sprite> - <why>\n").
+struct SkeletonLoadErrors {
+  int32_t count = 0;
+  std::string last;
+};
+[[nodiscard]] const SkeletonLoadErrors& GetSkeletonLoadErrors();
+void SetSkeletonLoadErrors(SkeletonLoadErrors p_errors);
+
 }  // namespace sprite

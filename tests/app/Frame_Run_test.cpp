@@ -24,8 +24,9 @@ using testing_support::RunnerRun;
 constexpr int32_t kBox = 16;
 using testing_support::kFramesPerSecond;
 
-// A 16 x 16 sprite whose bounding box is its whole frame, on a page of its own.
-void AddBoxSprite(wad::WadWriter& r_writer) {
+// A 16 x 16 sprite whose bounding box is its whole frame, on a page of its own; with
+// p_broken_skeleton a skeleton sprite after it whose skeleton does not read.
+void AddBoxSprite(wad::WadWriter& r_writer, bool p_broken_skeleton) {
   std::string error;
   std::optional<wad::TexturePageDesc> page =
       wad::TexturePageFromPixels(std::vector<uint32_t>(kBox * kBox, 0xFFFFFFFFu), kBox, kBox, &error);
@@ -38,7 +39,15 @@ void AddBoxSprite(wad::WadWriter& r_writer) {
   sprite.bbox_right = sprite.bbox_bottom = kBox - 1;
   sprite.collision_kind = 0;  // the bounding box
   sprite.frames = {entry.at};
-  wad::AddSprites(r_writer, {sprite});
+  wad::SpriteDesc bones;
+  bones.name = "spr_bones";
+  bones.kind = 2;
+  bones.skeleton = wad::SkeletonDesc{7, "{}", "page.png\n", {{kBox, kBox}}};  // a format nobody reads
+  bones.frames = {entry.at};
+  if (p_broken_skeleton)
+    wad::AddSprites(r_writer, {sprite, bones});
+  else
+    wad::AddSprites(r_writer, {sprite});
   wad::AddTexturePages(r_writer, {*page});
   wad::AddTexturePageEntries(r_writer, {entry});
 }
@@ -48,6 +57,7 @@ struct FrameLayout {
   int32_t right_x = kBox / 2;
   float left_xscale = 1.0f;
   uint64_t option_flags = wad::OptionsDesc{}.flags;
+  bool broken_skeleton = false;
 };
 
 // o_left (100001 at 0, 0) and o_right (100002 at 8, 0) overlap and have collision events with
@@ -67,7 +77,7 @@ wad::WadFile FrameGame(const FrameLayout& p_layout = {}) {
                         {"tsl_Object_o_right_Collision_0", {}, std::nullopt},
                         {"tsl_Object_o_sound_Create_0", {}, std::nullopt},
                         {"tsl_Object_o_sound_Step_0", {}, std::nullopt}});
-  AddBoxSprite(writer);
+  AddBoxSprite(writer, p_layout.broken_skeleton);
   wad::ObjectDesc left;
   left.name = "o_left";
   left.sprite = 0;
@@ -226,6 +236,22 @@ TEST_F(FrameRunTest, WithNoAudioTheEngineNeverStarts) {
   EXPECT_EQ(run.output.find("sound at"), std::string::npos) << run.output;
   EXPECT_EQ(CountOf(run.output, "collision o_left"), 2u) << "the frame runs on without sound:\n"
                                                          << run.output;
+}
+
+// A skeleton sprite whose skeleton did not read is reported once the game has started, as an
+// error that counts such sprites and gives the last one's message; no script catches it, so the
+// game ends there.
+TEST_F(FrameRunTest, SkeletonsThatDidNotReadAreReportedOnceTheGameStarts) {
+  FrameLayout layout;
+  layout.broken_skeleton = true;
+  RunnerRun run = Run({"-frames", "3"}, false, {}, layout);
+  EXPECT_NE(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("Spine Errors Detected: 1 errors found - last error:\n"
+                            "Spine Error Detected: spr_bones - unknown skeleton format\n\n"
+                            " see console output for further errors"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(CountOf(run.output, "collision o_left"), 0u) << "no frame ran:\n" << run.output;
 }
 
 }  // namespace

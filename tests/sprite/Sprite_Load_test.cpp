@@ -237,4 +237,27 @@ TEST_F(SpriteLoad, SkeletonRecordsReadTheirScrambledTexts) {
   EXPECT_FALSE(error.empty());
 }
 
+// Skeleton records whose skeleton does not read are counted with the last one's message; the
+// next chunk read counts afresh.
+TEST_F(SpriteLoad, SkeletonsThatDoNotReadAreCountedWithTheLastMessage) {
+  const std::string json = R"({"bones":[{"name":"root"}]})";
+  const std::string atlas = "a.png\nr\n  bounds: 0, 0, 8, 8\n";
+  auto skeleton = [&](const char* p_name, uint32_t p_format, const std::string& p_json) {
+    wad::SpriteDesc desc = Named(p_name);
+    desc.kind = 2;
+    desc.skeleton = wad::SkeletonDesc{p_format, p_json, atlas, {{16, 16}}};
+    return std::optional(desc);
+  };
+  SpriteFile bad(
+      {skeleton("first", 4, json), skeleton("fine", 2, json), Named("plain"), skeleton("second", 9, json)},
+      {{1}, {1}, {}, {1}});
+  ASSERT_TRUE(bad.Load());
+  EXPECT_EQ(sprite::GetSkeletonLoadErrors().count, 2);
+  EXPECT_EQ(sprite::GetSkeletonLoadErrors().last, "Spine Error Detected: second - unknown skeleton format\n");
+  SpriteFile fine({skeleton("fine", 2, json)}, {{1}});
+  ASSERT_TRUE(fine.Load());
+  EXPECT_EQ(sprite::GetSkeletonLoadErrors().count, 0);
+  EXPECT_EQ(sprite::GetSkeletonLoadErrors().last, "");
+}
+
 }  // namespace
