@@ -336,7 +336,8 @@ std::optional<std::string> FileDialog(platform::DialogToolKind p_kind, std::stri
   request.filter = std::string(p_filter);
   request.file_name = std::string(p_name.substr(0, 259));
   request.directory = std::string(p_directory);
-  const ModalScope modal;
+  // The file dialogs run without the debugger's thread: only the message, question and text
+  // entry dialogs keep the debugger served while they are open.
   std::unique_ptr<platform::DialogProcess> dialog = platform::StartDialogTool(request);
   if (!dialog) return std::nullopt;
   platform::DialogToolAnswer answer = dialog->Wait();

@@ -230,6 +230,31 @@ TEST_F(DialogTest, KdialogAsksTheUserNameThenThePassword) {
   EXPECT_EQ(std::count(cancelled.begin(), cancelled.end(), "--password"), 0);
 }
 
+// Counts the modal dialogs the runner is told of (around which it serves the debugger).
+class ModalCounter final : public NoInputRunner {
+ public:
+  void ModalDialogOpens() override { ++opened; }
+  void ModalDialogCloses() override { ++closed; }
+  int opened = 0;
+  int closed = 0;
+};
+
+// The text entry dialog is a modal one the debugger is served around; the file dialogs are not.
+TEST_F(DialogTest, OnlyTheBlockingAsksAreModalForTheDebugger) {
+  ModalCounter counter;
+  InputRunnerService().Install(counter);
+  FakeTool("/tmp/saves/slot1\n", 0);
+  std::string answer;
+  EXPECT_TRUE(InputQueryModal("Game", "Name?", "", &answer));
+  EXPECT_EQ(counter.opened, 1);
+  EXPECT_EQ(counter.closed, 1);
+  EXPECT_TRUE(OpenFileDialog("Text files|*.txt", "slot1", "/tmp/saves", "Open").has_value());
+  EXPECT_TRUE(SaveFileDialog("Text files|*.txt", "slot1", "/tmp/saves", "Save").has_value());
+  InputRunnerService().Remove();
+  EXPECT_EQ(counter.opened, 1) << "the file dialogs run without the debugger's thread";
+  EXPECT_EQ(counter.closed, 1);
+}
+
 TEST_F(DialogTest, FileDialogsAddTheFiltersExtensionAndCancelGivesNone) {
   EXPECT_EQ(DefaultSaveExtension("Text files|*.txt|All files|*.*"), "txt");
   EXPECT_EQ(DefaultSaveExtension("Images|*.png;*.jpg"), "png");
