@@ -150,7 +150,6 @@ void CountFrame(FrameRunState& r_run) {
 void RunCountedFrame() {
   FrameRunState& run = Module().run;
   CountFrame(run);
-  const ProfiledFrame profiled;
   {
     platform::MutexLock buffer_lock(host::BufferMutex());
     Profiled<vm::InternalBlock::kSoundTick, audio::Audio_Tick>();
@@ -174,10 +173,12 @@ void RunCountedFrame() {
 }
 
 // The turn before the frame: the scratch memory, the profiler's frame, the time sources and the
-// frame clock, and the timing wait until the frame is due.
+// frame clock, and the timing wait until the frame is due (less the profiler's own time in the
+// frame before, while it profiles). The profiler's frame spans the wait and the frame.
 void RunFrameBody() {
   FrameRunState& run = Module().run;
   script::NurseryReset();
+  const ProfiledFrame profiled;
   ui::DebugOverlayBeginFrame();  // resets the timing spans and opens "Total"
 
   const int64_t now = host::GetTimeMicroseconds();
@@ -189,8 +190,10 @@ void RunFrameBody() {
 
   const bool speed_set = clock.HasSpeed();
   const double target = speed_set ? clock.GetFPS() : platform::kFallbackRateHz;
+  const int64_t overhead = vm::ProfilingActive() ? vm::Profiling().PreviousFrameOverhead() : 0;
   if (vm::DebuggerLetsFrameWait())
-    host::TimingWait(host::FrameWaitBudget(speed_set, target, now, run.frame_start_us), speed_set, target);
+    host::TimingWait(host::FrameWaitBudget(speed_set, target, now, run.frame_start_us, overhead), speed_set,
+                     target);
   if (!host::GetHostState().running) return;
   RunCountedFrame();
 }

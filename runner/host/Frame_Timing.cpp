@@ -162,10 +162,12 @@ PacingDecision DecidePacing(const PacingSettings& p_settings, bool p_speed_set, 
   return decision;
 }
 
-int64_t FrameWaitBudget(bool p_speed_set, double p_target_rate, int64_t p_now, int64_t p_frame_start) {
+int64_t FrameWaitBudget(bool p_speed_set, double p_target_rate, int64_t p_now, int64_t p_frame_start,
+                        int64_t p_overhead_us) {
   if (!p_speed_set || p_target_rate <= 0.0) return 0;
   int64_t period = std::min(FramePeriodMicroseconds(p_target_rate), kMicrosecondsPerSecond);
-  return std::clamp<int64_t>(period - (p_now - p_frame_start), 0, kMicrosecondsPerSecond);
+  const int64_t overhead = std::clamp<int64_t>(p_overhead_us, 0, kMicrosecondsPerSecond);
+  return std::clamp<int64_t>(period - (p_now - p_frame_start) - overhead, 0, kMicrosecondsPerSecond);
 }
 
 // --- Sleeping --------------------------------------------------------------------------------------

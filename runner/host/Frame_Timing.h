@@ -122,9 +122,10 @@ struct PacingDecision {
                                           double p_target_rate, int64_t p_budget_us);
 
 // The frame's wait budget: with a speed set, one period at p_target_rate less the time since
-// the frame started, within 0 ... 1,000,000; without, 0.
+// the frame started and less p_overhead_us (the profiler's own bookkeeping in the frame before),
+// within 0 ... 1,000,000; without, 0.
 [[nodiscard]] int64_t FrameWaitBudget(bool p_speed_set, double p_target_rate, int64_t p_now,
-                                      int64_t p_frame_start);
+                                      int64_t p_frame_start, int64_t p_overhead_us = 0);
 
 // --- Sleeping --------------------------------------------------------------------------------------
 

@@ -87,6 +87,22 @@ TEST_F(FrameTimingTest, FrameWaitBudget_IsThePeriodLeftWithinASecond) {
   EXPECT_EQ(FrameWaitBudget(true, 0.5, 0, 0), 1000000) << "at most a second";
 }
 
+// The profiler's bookkeeping of the frame before comes off the wait.
+TEST_F(FrameTimingTest, FrameWaitBudget_LeavesOutTheProfilersOverhead) {
+  const struct {
+    bool speed_set;
+    int64_t now;
+    int64_t overhead;
+    int64_t budget;
+  } cases[] = {
+      {true, 1000, 0, 15666}, {true, 1000, 666, 15000}, {true, 1000, 20000, 0},
+      {false, 1000, 666, 0},  {true, 1000, -5, 15666},  // no overhead is below nothing
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FrameWaitBudget(c.speed_set, 60, c.now, 0, c.overhead), c.budget) << c.overhead;
+  EXPECT_EQ(FrameWaitBudget(true, 0.5, 0, 0, 250000), 750000) << "from a wait of a second";
+}
+
 TEST_F(FrameTimingTest, FrameClockWithSpeed_AdvancesByWholePeriodsWhateverTheTimeBetweenTicks) {
   FrameClock clock;
   PreciseSleep(12345, false);
