@@ -122,7 +122,7 @@ bool MainLoop() {
                                         static_cast<long long>(host::GetTimeMicroseconds()));
       if (const std::string& path = host::GetHostOptions().screenshot_file; !path.empty())
         SaveScreenshot(path);
-      host_state.running = false;
+      host::SetGameRunning(false);
       return DrawnExactly(draw_watched);
     }
     input::CopyTouchTableToSnapshot();
@@ -130,7 +130,7 @@ bool MainLoop() {
     RunFrame();
     WriteStateDumpAtFrame();
     if (!DrawnExactly(draw_watched)) {
-      host_state.running = false;
+      host::SetGameRunning(false);
       return false;
     }
     host::ProcessMessages();

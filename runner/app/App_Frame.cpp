@@ -383,7 +383,7 @@ bool ProcessPendingRoomChange() {
   switch (change) {
     case script::kRoomChangeEndGame:
     case script::kRoomChangeEndGameError:
-      host::GetHostState().running = false;
+      host::SetGameRunning(false);
       return true;
     case script::kRoomChangeLoadGame:
       change = script::kNoRoomChange;

@@ -34,7 +34,7 @@ platform::tagIConsole& Stage() {
 void Run_Start() {
   host::HostState& host_state = host::GetHostState();
   if (!host_state.running) {
-    host_state.running = true;
+    host::SetGameRunning(true);
     StartGame(false);
   }
   FrameRunState& run = GetFrameRunState();
@@ -77,7 +77,7 @@ bool StartGame(bool p_restart) {
   const int32_t change = script::GetRunState().pending_room_change;
   if (change == script::kRoomChangeEndGame || change == script::kRoomChangeEndGameError) {
     platform::DebugConsole().Output("Game ended before loading first room\n");
-    host::GetHostState().running = false;
+    host::SetGameRunning(false);
     return false;
   }
   // A room asked for before the game started is gone to after the first room has started.

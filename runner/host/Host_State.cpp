@@ -21,6 +21,11 @@ HostState& GetHostState() {
   return HostSystem::State().run;
 }
 
+void SetGameRunning(bool p_running) {
+  GetHostState().running = p_running;
+  if (script::ScriptSystem::Exists()) script::GetRunState().game_running = p_running;
+}
+
 platform::Mutex& BufferMutex() {
   static platform::LazyMutex lock("g_pBufferMutex");
   return lock.Get();

@@ -47,6 +47,8 @@ struct HostState {
   std::vector<std::string> next_command_line;
 };
 [[nodiscard]] HostState& GetHostState();
+// Sets the running flag, and the script runtime's view of it (when the runtime exists).
+void SetGameRunning(bool p_running);
 
 // "g_pBufferMutex": held for the whole step and draw of a frame, and by extensions' buffer
 // calls from their own threads.

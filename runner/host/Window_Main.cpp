@@ -230,7 +230,7 @@ void ProcessMessages() {
   HostState& host = GetHostState();
   // SIGTERM or SIGINT: a quit, headless too.
   if (QuitSignalled()) {
-    host.running = false;
+    SetGameRunning(false);
     host.quit_received = true;
     return;
   }
@@ -240,7 +240,7 @@ void ProcessMessages() {
   while (!host.quit_posted && window->PollEvent(&event)) HandleWindowEvent(event);
   if (host.quit_posted) {
     host.quit_posted = false;
-    host.running = false;
+    SetGameRunning(false);
     host.quit_received = true;
   }
 }

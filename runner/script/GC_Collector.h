@@ -13,7 +13,7 @@
 // each young survivor by one as marking reaches it, so the step that ends a collection writes no
 // survivor (one that dispose calls end moves the objects marking did not reach up as well);
 // survivors are then compacted, a run of slots per step, so that each generation keeps a
-// contiguous slot range.
+// contiguous slot range. Dispose methods are called only while the game runs.
 //
 // Invariant kept by the write barrier (GCWriteBarrier): while marking, a reachable object of the
 // collected range is never left unmarked because a script stored it into an already-marked or

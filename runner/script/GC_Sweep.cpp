@@ -5,6 +5,7 @@
 #include "runner/script/GC_Control.h"
 #include "runner/script/GC_State.h"
 #include "runner/script/Object_Runtime.h"
+#include "runner/script/Runtime_State.h"
 #include "runner/script/Variable_Names.h"
 
 namespace script {
@@ -28,9 +29,10 @@ int32_t MarkedSlotsFrom(const Collector& p_gc, int32_t p_slot, int32_t p_end) {
   return (word - first) * 32;
 }
 
-// True when no dispose method can exist: the game never named "@@Dispose@@".
+// True when no dispose method can be called: the game never named "@@Dispose@@", or it does not
+// run (it has not started, or it is ending).
 bool NoDisposeMethods() {
-  return VariableDisposeSlot() < 0;
+  return VariableDisposeSlot() < 0 || !GetRunState().game_running;
 }
 
 // Calls the dispose method of every unreachable object that has one; returns the count.

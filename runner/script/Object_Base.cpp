@@ -18,6 +18,7 @@
 #include "runner/script/Memory_Nursery.h"
 #include "runner/script/Object_Class_Records.h"
 #include "runner/script/Object_Kinds.h"
+#include "runner/script/Runtime_State.h"
 #include "runner/script/Script_Owner.h"
 #include "runner/script/Script_State.h"
 #include "runner/script/String_Record.h"
@@ -713,6 +714,7 @@ void VVObjectBase::ThreadFree(bool p_keep_map, GCFreeList* p_list) {
 }
 
 RValue* VVObjectBase::GetDisposeMember() {
+  if (!GetRunState().game_running) return nullptr;
   int32_t slot = VariableDisposeSlot();
   if (slot < 0) return nullptr;
   RValue* member = m_slots ? (uint32_t(slot) < SlotCount() ? &m_slots[slot] : nullptr) : FindVariable(slot);

@@ -134,7 +134,7 @@ class VVObjectBase : public CInstanceBase {
   virtual void ThreadFree(bool p_keep_map, GCFreeList* p_list);
   // Clears every weak reference that points here.
   virtual void PreFree();
-  // The "@@Dispose@@" member when it holds a method, else null.
+  // The "@@Dispose@@" member when it holds a method and the game runs, else null.
   virtual RValue* GetDisposeMember();
 
   // --- Creation and release ----------------------------------------------------------------

@@ -20,6 +20,9 @@ struct RunState {
   // Set by the debugger's restart command until the restart is carried out: asking for the end
   // of the game does nothing meanwhile.
   bool game_end_held = false;
+  // The runner's running flag (host::SetGameRunning writes both): dispose methods are called only
+  // while it is set, so the collections of a game that is ending call none.
+  bool game_running = false;
 };
 
 RunState& GetRunState();

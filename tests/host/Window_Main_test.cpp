@@ -130,6 +130,18 @@ TEST_F(WindowProcedureTest, AltF4_ClosesAndTheQuitStopsThePump) {
   EXPECT_TRUE(input::KeyIsDown('A'));
 }
 
+// The quit ends the run for the script runtime as well, whose collections then call no dispose
+// method.
+TEST_F(WindowProcedureTest, AQuitEndsTheRunForTheScriptRuntimeToo) {
+  ASSERT_TRUE(script::ScriptSystem::Exists());
+  SetGameRunning(true);
+  EXPECT_TRUE(script::GetRunState().game_running);
+  Post(WindowEventKind::KeyDown, platform::kKeyF4, false, platform::kModifierAlt);
+  Pump();
+  EXPECT_FALSE(GetHostState().running);
+  EXPECT_FALSE(script::GetRunState().game_running);
+}
+
 TEST_F(WindowProcedureTest, Resize_StartsTheResetCountdownOnceAndIgnoresResizesWhileItRuns) {
   PostAt(WindowEventKind::Resized, 800, 600);
   Pump();

@@ -13,6 +13,7 @@
 #include "runner/script/GC_Control.h"
 #include "runner/script/GC_Internal.h"
 #include "runner/script/Object_Kinds.h"
+#include "runner/script/Runtime_State.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Variable_Names.h"
 #include "tests/support/Runtime_Fixture.h"
@@ -22,6 +23,10 @@ namespace {
 
 class CollectorTest : public testing_support::RuntimeTest {
  protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    GetRunState().game_running = true;  // dispose methods are called while the game runs
+  }
   void TearDown() override {
     CheckHeap();
     RuntimeTest::TearDown();
@@ -96,15 +101,16 @@ class CollectorTest : public testing_support::RuntimeTest {
   }
 
   // A struct kept in the global struct under p_name, with a dispose method that counts its calls.
-  VVObjectBase* KeptWithDisposeMethod(const char* p_name) {
+  VVObjectBase* KeptWithDisposeMethod(const char* p_name) { return WithDisposeMethod(KeptStruct(p_name)); }
+  // p_object with a dispose method that counts its calls (from 0).
+  static VVObjectBase* WithDisposeMethod(VVObjectBase* p_object) {
     DisposeCalls() = 0;
     auto* method = new CScriptRef();
     method->m_native = [](RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) { ++DisposeCalls(); };
-    VVObjectBase* kept = KeptStruct(p_name);
     RValue method_value;
     RValueInitObject(&method_value, method);
-    kept->SetMemberRValue("@@Dispose@@", &method_value);
-    return kept;
+    p_object->SetMemberRValue("@@Dispose@@", &method_value);
+    return p_object;
   }
 
   // Steps a full collection over 5000 new structs at a zero budget: each step promotes at most a
@@ -428,6 +434,19 @@ TEST_F(CollectorTest, DisposeRunsOnceAndTheObjectGoesAtTheNextCollection) {
   GCRunCollection(4);
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(LiveIds().empty());
+}
+
+// Before the game runs and once it is ending, an unreachable object's dispose method is not
+// called: the collection frees it at once.
+TEST_F(CollectorTest, NoDisposeIsCalledWhileTheGameDoesNotRun) {
+  VVObjectBase* doomed = WithDisposeMethod(NewStruct(7));
+  ASSERT_NE(doomed->GetDisposeMember(), nullptr);
+
+  GetRunState().game_running = false;
+  EXPECT_EQ(doomed->GetDisposeMember(), nullptr);
+  GCRunCollection(4);
+  EXPECT_EQ(DisposeCalls(), 0);
+  EXPECT_TRUE(LiveIds().empty()) << "freed by the first collection";
 }
 
 TEST_F(CollectorTest, AForcedCollectionEndsAnIncrementalOneAndRunsAtOnce) {

@@ -5,6 +5,7 @@
 #include "runner/script/GC_Collector.h"
 #include "runner/script/GC_Control.h"
 #include "runner/script/Object_Kinds.h"
+#include "runner/script/Runtime_State.h"
 #include "runner/script/Script_Interpreter.h"
 #include "tests/support/Runtime_Fixture.h"
 
@@ -34,6 +35,10 @@ class RecordingInterpreter final : public NoBytecodeInterpreter {
 
 class CollectorDisposeTest : public testing_support::RuntimeTest {
  protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    GetRunState().game_running = true;  // dispose methods are called while the game runs
+  }
   void TearDown() override {
     InterpreterService().Remove();
     RuntimeTest::TearDown();

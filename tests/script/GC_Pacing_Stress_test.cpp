@@ -14,6 +14,7 @@
 #include "runner/script/GC_Collector.h"
 #include "runner/script/GC_Control.h"
 #include "runner/script/Object_Kinds.h"
+#include "runner/script/Runtime_State.h"
 #include "runner/script/Variable_Names.h"
 #include "tests/support/Runtime_Fixture.h"
 
@@ -24,6 +25,10 @@ constexpr int kFields = 3;
 
 class CollectorPacingTest : public testing_support::RuntimeTest {
  protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    GetRunState().game_running = true;  // dispose methods are called while the game runs
+  }
   void TearDown() override {
     CheckHeap();
     RuntimeTest::TearDown();

@@ -9,6 +9,7 @@
 #include "runner/script/GC_Collector.h"
 #include "runner/script/GC_Control.h"
 #include "runner/script/Object_Kinds.h"
+#include "runner/script/Runtime_State.h"
 #include "tests/support/Runtime_Fixture.h"
 
 namespace script {
@@ -16,6 +17,10 @@ namespace {
 
 class CollectorShutdownTest : public testing_support::RuntimeTest {
  protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    GetRunState().game_running = true;  // a dispose method may run while the game runs
+  }
   static VVObjectBase* NewStruct() {
     RValue value;
     CreateStructValue(&value);
