@@ -344,15 +344,37 @@ int64_t ArgumentToRef(const RValue* p_args, int32_t p_index, uint32_t p_expected
   }
 }
 
-int32_t ArgumentToRefIndexInRange(const RValue* p_args, int32_t p_index, uint32_t p_expected_tag,
-                                  int32_t p_maximum, const void* const* p_live_entries, bool p_quiet,
-                                  bool p_quiet_ref) {
+namespace {
+
+// The index of ArgumentToRef; unless p_quiet, one outside [0, p_maximum) or that p_is_live
+// refuses is reported with the range's size.
+template <typename LiveTest>
+int32_t RefIndexInRange(const RValue* p_args, int32_t p_index, uint32_t p_expected_tag, int32_t p_maximum,
+                        LiveTest p_is_live, bool p_quiet, bool p_quiet_ref) {
   auto index = static_cast<int32_t>(Low32(ArgumentToRef(p_args, p_index, p_expected_tag, p_quiet_ref)));
   if (p_quiet) return index;
-  if (index < 0 || index >= p_maximum || (p_live_entries && !p_live_entries[index]))
+  if (index < 0 || index >= p_maximum || !p_is_live(index))
     ReportRuntimeError("%s argument %d invalid reference to (%s) - requested %d max is %d",
                        RunningBuiltinName(), p_index + 1, RefTypeName(p_expected_tag), index, p_maximum);
   return index;
+}
+
+}  // namespace
+
+int32_t ArgumentToRefIndexInRange(const RValue* p_args, int32_t p_index, uint32_t p_expected_tag,
+                                  int32_t p_maximum, const void* const* p_live_entries, bool p_quiet,
+                                  bool p_quiet_ref) {
+  return RefIndexInRange(
+      p_args, p_index, p_expected_tag, p_maximum,
+      [p_live_entries](int32_t p_at) { return !p_live_entries || p_live_entries[p_at]; }, p_quiet,
+      p_quiet_ref);
+}
+
+int32_t ArgumentToRefIndexLive(const RValue* p_args, int32_t p_index, uint32_t p_expected_tag,
+                               int32_t p_maximum, RefValidityTest p_is_live, bool p_quiet, bool p_quiet_ref) {
+  return RefIndexInRange(
+      p_args, p_index, p_expected_tag, p_maximum,
+      [p_is_live](int32_t p_at) { return !p_is_live || p_is_live(p_at); }, p_quiet, p_quiet_ref);
 }
 
 int32_t ArgumentToRefIndexChecked(const RValue* p_args, int32_t p_index, uint32_t p_expected_tag,

@@ -72,6 +72,11 @@ struct BuiltinFunction;
                                                 const void* const* p_live_entries, bool p_quiet,
                                                 bool p_quiet_ref);
 using RefValidityTest = bool (*)(int32_t p_index);
+// As ArgumentToRefIndexInRange, with an index that p_is_live refuses reported as one outside the
+// range is.
+[[nodiscard]] int32_t ArgumentToRefIndexLive(const RValue* p_args, int32_t p_index, uint32_t p_expected_tag,
+                                             int32_t p_maximum, RefValidityTest p_is_live, bool p_quiet,
+                                             bool p_quiet_ref);
 // The index of ArgumentToRef; unless p_quiet, one that p_is_valid (when given) refuses is
 // reported. The index is returned in every case.
 [[nodiscard]] int32_t ArgumentToRefIndexChecked(const RValue* p_args, int32_t p_index,

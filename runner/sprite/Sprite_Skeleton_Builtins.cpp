@@ -23,12 +23,12 @@ constexpr uint32_t kSkeletonSpriteTag = script::AssetTag(script::AssetKind::Spri
   void name(RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, RValue* p_args)
 
 // The skeleton data of a sprite argument that names a skeleton sprite, else null (after the
-// error p_refusal, when one is given). An index outside the sprite table is refused there, with
-// the table's size.
+// error p_refusal, when one is given). An index outside the sprite table, or of a deleted sprite,
+// is refused there, with the table's size.
 const SkeletonSpriteData* SkeletonOf(const RValue* p_args, int32_t p_index,
                                      const CSprite** out_sprite = nullptr, const char* p_refusal = nullptr) {
-  const int32_t index = script::ArgumentToRefIndexInRange(p_args, p_index, kSkeletonSpriteTag, SpriteCount(),
-                                                          nullptr, false, false);
+  const int32_t index = script::ArgumentToRefIndexLive(p_args, p_index, kSkeletonSpriteTag, SpriteCount(),
+                                                       SpriteExists, false, false);
   const CSprite* found = FindSpriteByIndex(index);
   if (!found || found->kind != SpriteKind::Skeleton || !found->skeleton || !found->skeleton->IsValid()) {
     if (p_refusal) script::ReportRuntimeError("%s", p_refusal);

@@ -312,9 +312,12 @@ TEST_F(SkeletonDraw, DrawingBuiltinsAnswerMinusOne) {
   }
 }
 
-// A sprite argument outside the sprite table is refused with the table's size.
+// A sprite argument outside the sprite table, or of a deleted sprite, is refused with the table's
+// size.
 TEST_F(SkeletonDraw, ASpriteBeyondTheTableIsRefusedWithTheTablesSize) {
   (void)Load(false);
+  const int32_t deleted = Load(true);
+  (void)Call("sprite_delete", {Num(deleted)});
   const std::string max = " max is " + std::to_string(sprite::SpriteCount());
   const struct {
     const char* name;
@@ -326,6 +329,9 @@ TEST_F(SkeletonDraw, ASpriteBeyondTheTableIsRefusedWithTheTablesSize) {
        {Num(-2), Undefined(), Undefined(), Num(0), Num(0), Num(0), Num(1), Num(1), Num(0), Num(0), Num(1)}},
       {"draw_skeleton_collision",
        {Num(999), Undefined(), Num(0), Num(0), Num(0), Num(1), Num(1), Num(0), Num(0)}},
+      {"draw_skeleton",
+       {Num(deleted), Undefined(), Undefined(), Num(0), Num(0), Num(0), Num(1), Num(1), Num(0), Num(0),
+        Num(1)}},
   };
   for (const auto& c : cases) {
     const std::string requested = std::to_string(int(c.args[0].val));
