@@ -9,6 +9,7 @@
 
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/layer/Room_Render.h"
+#include "runner/world/World.h"
 
 namespace layer {
 
