@@ -249,9 +249,9 @@ bool TextureLoadManager::HasGroupRequest(int32_t p_group, bool p_fetching) {
   });
 }
 
-bool TextureLoadManager::HasTextureRequest(int32_t p_page) {
+bool TextureLoadManager::HasTextureRequest(int32_t p_page, bool p_fetching) {
   return std::any_of(m_texture_requests.begin(), m_texture_requests.end(), [&](const auto& p_request) {
-    return p_request->page == p_page && !p_request->cancelled;
+    return p_request->page == p_page && !p_request->cancelled && (!p_fetching || p_request->fetch);
   });
 }
 
@@ -500,7 +500,11 @@ bool TextureLoadManager::StepGroupRequest(GroupRequest& p_request, bool p_queued
           break;
         }
         for (int32_t texture : group->textures) {
-          if (m_graphics.texture_pages.Find(texture) == nullptr || HasTextureRequest(texture)) continue;
+          // A fetching load leaves a page only to a request that fetches it too: one that does
+          // not would end without putting an already built page back on the device.
+          if (m_graphics.texture_pages.Find(texture) == nullptr ||
+              HasTextureRequest(texture, p_request.fetch))
+            continue;
           auto request = std::make_unique<TextureRequest>();
           request->id = NextId(m_texture_ids);
           request->page = texture;

@@ -128,7 +128,8 @@ class TextureLoadManager {
   [[nodiscard]] int32_t NextId(int32_t& p_counter);
   // A live group request for the group; with p_fetching, only a fetching one.
   [[nodiscard]] bool HasGroupRequest(int32_t p_group, bool p_fetching = false);
-  [[nodiscard]] bool HasTextureRequest(int32_t p_page);
+  // A live texture request for the page; with p_fetching, only a fetching one.
+  [[nodiscard]] bool HasTextureRequest(int32_t p_page, bool p_fetching = false);
 
   Graphics& m_graphics;
   std::vector<TextureGroup> m_groups;

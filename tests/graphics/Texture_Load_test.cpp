@@ -168,6 +168,37 @@ TEST(TextureLoad, FetchingLoadIsTakenWhileALoadThatDoesNotFetchRuns) {
   EXPECT_EQ(f.loads.GetGroupStatus(0), GroupStatus::Fetched);
 }
 
+// A fetching load taken beside one that does not fetch makes its own fetching request for each
+// page the other is loading: a page already built but taken off the device goes back on it, the
+// group ends fetched, and nothing is left waiting to refuse a later fetching load. Pages that are
+// still to be built are covered as well as one that is built.
+TEST(TextureLoad, FetchingLoadBesideOneThatDoesNotFetchPutsBuiltPagesOnTheDevice) {
+  for (const bool page_built : {true, false}) {
+    SCOPED_TRACE(testing::Message() << "page 0 built first " << page_built);
+    LoadFixture f;
+    g_files["tex/level1_0.png"] = image_test::Png(kRedImage, 2, 2);
+    g_files["tex/level1_3.png"] = image_test::Png(kRedImage, 2, 2);
+    if (page_built) {
+      ASSERT_TRUE(f.loads.LoadPage(f.indices[0], true));
+      f.r.graphics->textures.UnbindTexture(f.Page(0).texture);
+    }
+    ASSERT_TRUE(f.loads.LoadGroup(0, false, true));
+    ASSERT_TRUE(f.loads.LoadGroup(0, true, true));
+    for (int frame = 0; frame < 30 && f.loads.PendingRequests() > 0; ++frame) {
+      RunJobs();
+      f.loads.Update();
+    }
+    EXPECT_EQ(f.loads.PendingRequests(), 0u);
+    EXPECT_EQ(f.loads.GetGroupStatus(0), GroupStatus::Fetched);
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(f.Page(i).Ready()) << "page " << i;
+      EXPECT_NE(f.Page(i).texture->device, nullptr) << "page " << i;
+    }
+    // A later fetching load is taken (the group is fetched, so it is done at once).
+    EXPECT_TRUE(f.loads.LoadGroup(0, true, true));
+  }
+}
+
 TEST(TextureLoad, CancelledLoadsBuildNothing) {
   LoadFixture f;
   g_files["tex/level1_0.png"] = image_test::Png(kRedImage, 2, 2);
