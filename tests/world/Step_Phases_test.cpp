@@ -333,33 +333,61 @@ TEST_P(StepDispatchTest, NestedPhasesStopAtTheNestingLimit) {
   EXPECT_EQ(Context(), "0/0/-1/0");
 }
 
+// Thrown by the first of an object's instances (the general road) or by a later one (the road a
+// compiled walk takes itself): reported, the context put back, the game's steps ended.
 TEST_P(StepDispatchTest, AnUncaughtExceptionIsReportedWithTheContextPutBack) {
+  for (const int32_t thrower : {1, 2}) {
+    SCOPED_TRACE(thrower);
+    g_events.clear();
+    std::vector<CInstance*> made = {Spawn(0), Spawn(0), Spawn(1)};
+    const int32_t thrower_id = made[size_t(thrower - 1)]->id;
+    g_exit_code = -1;
+    g_context_at_exit.clear();
+    // The runner's end of the process, seen instead of exiting.
+    class ObservedEnd final : public script::NoErrorOutlet {
+     public:
+      void EndProcess(int32_t p_code) override {
+        g_exit_code = p_code;
+        g_context_at_exit = Context();
+      }
+    } end;
+    script::ErrorOutletService().Install(end);
+    g_on_step = [thrower_id](CInstance* p_self) {
+      if (p_self->id != thrower_id) return;
+      script::RValue thrown;
+      script::RValueInitReal(&thrown, 4321);
+      script::ThrowValue(thrown);
+    };
+    std::string output = script::testing_support::CapturedOutput([] { StepEvents(0); });
+    script::ErrorOutletService().Remove();
+    EXPECT_EQ(g_exit_code, 1);
+    EXPECT_EQ(g_context_at_exit, "0/0/-1/0") << "the handler's context is gone when the report is made";
+    EXPECT_NE(output.find("4321"), std::string::npos) << output;
+    std::vector<std::string> expected;
+    for (int32_t k = 0; k < thrower; ++k) expected.push_back("mover" + Tag(made[size_t(k)]) + ":3/0/0/1");
+    EXPECT_EQ(g_events, expected) << "the fatal report ends the game's steps";
+    EXPECT_EQ(Context(), "0/0/-1/0");
+    g_on_step = nullptr;
+    script::GetRunState().pending_room_change = script::kNoRoomChange;
+    for (CInstance* instance : made) DestroyAndFree(instance);
+  }
+}
+
+// A phase takes an object's registered walk, once for the object, and the instances the walk
+// runs are the object's.
+TEST_P(StepDispatchTest, APhaseTakesTheObjectsRegisteredWalk) {
+  static int s_walks = 0;
+  s_walks = 0;
+  RegisterListedWalk(MoverStep, [](EventRun& r_run, InstanceList& r_list, int64_t p_stamp) {
+    ++s_walks;
+    WalkListWith<MoverStep>(r_run, r_list, p_stamp);
+  });
   Spawn(0);
   Spawn(1);
-  g_exit_code = -1;
-  g_context_at_exit.clear();
-  // The runner's end of the process, seen instead of exiting.
-  class ObservedEnd final : public script::NoErrorOutlet {
-   public:
-    void EndProcess(int32_t p_code) override {
-      g_exit_code = p_code;
-      g_context_at_exit = Context();
-    }
-  } end;
-  script::ErrorOutletService().Install(end);
-  g_on_step = [](CInstance*) {
-    script::RValue thrown;
-    script::RValueInitReal(&thrown, 4321);
-    script::ThrowValue(thrown);
-  };
-  std::string output = script::testing_support::CapturedOutput([] { StepEvents(0); });
-  script::ErrorOutletService().Remove();
-  EXPECT_EQ(g_exit_code, 1);
-  EXPECT_EQ(g_context_at_exit, "0/0/-1/0") << "the handler's context is gone when the report is made";
-  EXPECT_NE(output.find("4321"), std::string::npos) << output;
-  EXPECT_EQ(g_events, (std::vector<std::string>{"mover1:3/0/0/1"}))
-      << "the fatal report ends the game's steps";
-  EXPECT_EQ(Context(), "0/0/-1/0");
+  Spawn(0);
+  StepEvents(0);
+  EXPECT_EQ(s_walks, 1);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"mover1:3/0/0/1", "mover3:3/0/0/1", "other2:3/0/1/1"}));
 }
 
 }  // namespace
