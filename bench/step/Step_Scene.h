@@ -1,7 +1,7 @@
 #pragma once
 // The scene the step benchmarks share: one object whose Step event is a compiled event that moves
 // its instance one pixel right (its walk compiled with it and registered, as a compiled game
-// registers its walks), and 10,000 instances of it in a room; and the memory a walk over a
+// may register its walks), and 10,000 instances of it in a room; and the memory a walk over a
 // list of instances reads, as benchmark counters.
 //
 // Threads: main thread only.

@@ -4,8 +4,9 @@
 // of behind a call an instance (for a handler that moves its instance, the loop then reads the
 // world's state once rather than after every call).
 //
-// A compiled game registers the walk of a handler with RegisterCompiledWalk<handler>() once the
-// world is made (the world's owner keeps them);
+// A compiled game may register the walk of a handler with RegisterCompiledWalk<handler>() once
+// the world is made (the world's owner keeps them; the demo game registers none, as its handlers
+// call into the runtime, where the call an instance costs little beside them);
 // the phases that run one event on every listed instance (Begin Step, Step, End Step, the
 // broadcast message) take an object's registered walk when its handler has one. A walk does for
 // each instance exactly what EventRun::Perform does, and leaves the handler's road for the general
