@@ -25,6 +25,16 @@ void ResetTextAndDrawState() {
     graphics::Text_Reset(*renderer, host::GetGameOptions().DrawColour());
 }
 
+// Every render and sampler state back at its default, on the device too, as at graphics start-up.
+void RestoreDefaultRenderState() {
+  graphics::Graphics* renderer = graphics::Graphics::Get();
+  if (renderer == nullptr) return;
+  renderer->render_states.SetDefaults();
+  if (renderer->Device() == nullptr) return;
+  renderer->FlushBatch();
+  renderer->render_states.ApplyAll();
+}
+
 platform::tagIConsole& Stage() {
   return platform::StartupConsole();
 }
@@ -61,6 +71,12 @@ void Run_Start() {
 bool StartGame(bool p_restart) {
   layer::EffectsInit();
   Stage().Output("Done g_EffectsManager.Init()\n");
+  // The game starts in the render state saved when it was prepared, and keeps it saved for a
+  // restart.
+  if (graphics::Graphics* renderer = graphics::Graphics::Get()) {
+    renderer->render_states.PopState(false);
+    renderer->render_states.PushState();
+  }
   Stage().Output("Done RenderStateManager\n");
   BuildWorldEventLists();
   Stage().Output("Done ObjectLists\n");
@@ -98,6 +114,7 @@ void EndGame() {
     if (host::ExtensionFinalize()) {
       audio::Audio_SoundStopAll(true);
       ResetTextAndDrawState();
+      RestoreDefaultRenderState();
     }
     script::GCRunCollection(kOldestGeneration);
   } catch (...) {

@@ -434,6 +434,8 @@ bool PrepareGame() {
     return false;
   }
   log.Output("Room_Prepare() \n");
+  // Saved for the game's start and every restart to return to.
+  if (graphics::Graphics* renderer = graphics::Graphics::Get()) renderer->render_states.PushState();
   log.Output("Finished PrepareGame() \n");
   return true;
 }

@@ -24,9 +24,10 @@ class BytecodeGame {
  public:
   static constexpr int32_t kCompiledScripts = 2;  // native_double, native_pass
 
-  // p_message_log turns the debugger's message log on (the game's debug-off setting cleared).
+  // p_message_log turns the debugger's message log on (the game's debug-off setting cleared);
+  // p_window_flags are the general settings' window and game flags.
   BytecodeGame(const char* p_program, const char* p_name, const wad::OptionsDesc& p_options = {},
-               bool p_message_log = false)
+               bool p_message_log = false, uint32_t p_window_flags = 0)
       : m_program(wad::Assemble(p_program)) {
     EXPECT_TRUE(m_program.Ok()) << m_program.error_line << ": " << m_program.error;
     wad::Gen8Desc general;
@@ -35,6 +36,7 @@ class BytecodeGame {
     general.room_order = {0};
     general.game_speed = kFramesPerSecond;
     if (p_message_log) general.debug_off = 0;
+    general.flags = p_window_flags;
     wad::AddGeneralSettings(writer, general);
     wad::AddOptions(writer, p_options);
     m_code = {{"tsl_Script_native_double", {}, std::nullopt}, {"tsl_Script_native_pass", {}, std::nullopt}};

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/graphics/Graphics_Host.h"
 #include "tests/app/Bytecode_Game.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/support/Temp_Folder.h"
@@ -231,6 +232,47 @@ class VmRunTest : public ::testing::Test {
   }
   std::string TempRoot() const { return m_folder + "/tmp"; }
 
+  // A game of one painter object in one room: its Create, and with p_restarts its Step, run for
+  // p_frames frames.
+  RunnerRun RunPainter(const char* p_program, const wad::OptionsDesc& p_options, uint32_t p_window_flags,
+                       bool p_restarts, int p_frames) {
+    testing_support::BytecodeGame game(p_program, "Painter", p_options, false, p_window_flags);
+    wad::ObjectDesc painter;
+    painter.name = "o_painter";
+    painter.events = {{world::EventKind::Create, 0, game.IndexOf("tsl_Object_o_painter_Create_0")}};
+    if (p_restarts)
+      painter.events.push_back({world::EventKind::Step, 0, game.IndexOf("tsl_Object_o_painter_Step_0")});
+    wad::AddObjects(game.writer, {painter});
+    wad::AddRooms(game.writer, {RoomOf("rm_paint", {0})});
+    wad::WadFile file = game.Finish();
+    EXPECT_TRUE(file.Ok()) << file.error;
+    const std::string path = m_folder + "/data.win";
+    EXPECT_TRUE(wad::WriteFileBytes(path, file.bytes));
+    RunnerRun run = testing_support::RunProgram(
+        test_paths::kVmGame,
+        {"-game", path, "-virtualclock", "-headless", "-frames", std::to_string(p_frames)},
+        m_folder + "/output.txt");
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    return run;
+  }
+
+  // The texts after p_tag in the lines a restarting painter printed over three frames: its Create
+  // (p_create, the program) prints, its Step restarts the game.
+  std::vector<std::string> PrintedOverRestarts(const char* p_create, const std::string& p_tag,
+                                               const wad::OptionsDesc& p_options, uint32_t p_window_flags) {
+    const std::string program =
+        std::string(p_create) +
+        ".code tsl_Object_o_painter_Step_0\n  call.i game_restart 0\n  popz.v\n.end\n";
+    const RunnerRun run = RunPainter(program.c_str(), p_options, p_window_flags, true, 3);
+    std::vector<std::string> printed;
+    for (size_t at = run.output.find(p_tag); at != std::string::npos; at = run.output.find(p_tag, at + 1)) {
+      const size_t start = at + p_tag.size();
+      printed.push_back(run.output.substr(start, run.output.find('\n', start) - start));
+    }
+    EXPECT_GE(printed.size(), 2u) << "the first run and at least one restart\n" << run.output;
+    return printed;
+  }
+
   ::testing_support::TempFolder m_temp;
   std::string m_folder = m_temp.Root();
 };
@@ -288,20 +330,7 @@ TEST_F(VmRunTest, TheOptionsDrawColourHoldsFromTheGamesStart) {
 )asm";
   wad::OptionsDesc options;
   options.constants = {{"@@DrawColour", "0x00FF00"}};
-  testing_support::BytecodeGame game(kPainter, "Painter", options);
-  wad::ObjectDesc painter;
-  painter.name = "o_painter";
-  painter.events = {{world::EventKind::Create, 0, game.IndexOf("tsl_Object_o_painter_Create_0")}};
-  wad::AddObjects(game.writer, {painter});
-  wad::AddRooms(game.writer, {RoomOf("rm_paint", {0})});
-  wad::WadFile file = game.Finish();
-  ASSERT_TRUE(file.Ok()) << file.error;
-  const std::string path = m_folder + "/data.win";
-  ASSERT_TRUE(wad::WriteFileBytes(path, file.bytes));
-  RunnerRun run = testing_support::RunProgram(test_paths::kVmGame,
-                                              {"-game", path, "-virtualclock", "-headless", "-frames", "1"},
-                                              m_folder + "/output.txt");
-  EXPECT_EQ(run.exit_code, 0) << run.output;
+  const RunnerRun run = RunPainter(kPainter, options, 0, false, 1);
   EXPECT_NE(run.output.find("draw colour 65280\n"), std::string::npos) << run.output;
 }
 
@@ -322,10 +351,6 @@ TEST_F(VmRunTest, EveryRunStartsInTheSameDrawColour) {
   call.i draw_set_colour 1
   popz.v
 .end
-.code tsl_Object_o_painter_Step_0
-  call.i game_restart 0
-  popz.v
-.end
 )asm";
   struct Case {
     const char* draw_colour;  // the "@@DrawColour" constant, or none
@@ -335,29 +360,40 @@ TEST_F(VmRunTest, EveryRunStartsInTheSameDrawColour) {
     SCOPED_TRACE(c.draw_colour ? c.draw_colour : "no draw colour");
     wad::OptionsDesc options;
     if (c.draw_colour) options.constants = {{"@@DrawColour", c.draw_colour}};
-    testing_support::BytecodeGame game(kRestarter, "Restarter", options);
-    wad::ObjectDesc painter;
-    painter.name = "o_painter";
-    painter.events = {{world::EventKind::Create, 0, game.IndexOf("tsl_Object_o_painter_Create_0")},
-                      {world::EventKind::Step, 0, game.IndexOf("tsl_Object_o_painter_Step_0")}};
-    wad::AddObjects(game.writer, {painter});
-    wad::AddRooms(game.writer, {RoomOf("rm_paint", {0})});
-    wad::WadFile file = game.Finish();
-    ASSERT_TRUE(file.Ok()) << file.error;
-    const std::string path = m_folder + "/data.win";
-    ASSERT_TRUE(wad::WriteFileBytes(path, file.bytes));
-    RunnerRun run = testing_support::RunProgram(test_paths::kVmGame,
-                                                {"-game", path, "-virtualclock", "-headless", "-frames", "3"},
-                                                m_folder + "/output.txt");
-    EXPECT_EQ(run.exit_code, 0) << run.output;
-    std::vector<std::string> printed;
-    const std::string tag = "draw colour ";
-    for (size_t at = run.output.find(tag); at != std::string::npos; at = run.output.find(tag, at + 1)) {
-      const size_t start = at + tag.size();
-      printed.push_back(run.output.substr(start, run.output.find('\n', start) - start));
-    }
-    ASSERT_GE(printed.size(), 2u) << "the first run and at least one restart\n" << run.output;
-    for (const std::string& colour : printed) EXPECT_EQ(colour, c.printed) << run.output;
+    for (const std::string& colour : PrintedOverRestarts(kRestarter, "draw colour ", options, 0))
+      EXPECT_EQ(colour, c.printed);
+  }
+}
+
+// A texture filter a script sets does not outlive game_restart: every run starts with the filter of
+// the game's interpolation setting. The painter's Create prints the filter and then sets the other
+// one; its Step restarts the game.
+TEST_F(VmRunTest, EveryRunStartsWithTheOptionsTextureFilter) {
+  constexpr const char kRestarter[] = R"asm(
+.code tsl_Object_o_painter_Create_0
+  push.s "tex filter "
+  conv.s.v
+  call.i gpu_get_tex_filter 0
+  call.i string 1
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+  push.e 1
+  conv.i.v
+  call.i gpu_get_tex_filter 0
+  sub.v.v
+  call.i gpu_set_tex_filter 1
+  popz.v
+.end
+)asm";
+  struct Case {
+    uint32_t window_flags;
+    const char* printed;
+  };
+  for (const Case& c : {Case{0, "0"}, Case{graphics::kOptionInterpolate, "1"}}) {
+    SCOPED_TRACE(c.window_flags);
+    for (const std::string& filter : PrintedOverRestarts(kRestarter, "tex filter ", {}, c.window_flags))
+      EXPECT_EQ(filter, c.printed);
   }
 }
 
