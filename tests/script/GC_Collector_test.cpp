@@ -418,37 +418,6 @@ TEST_F(CollectorTest, ForcedAndSteppedFullCollectionsPromoteAlike) {
   }
 }
 
-TEST_F(CollectorTest, DisposeRunsOnceAndTheObjectGoesAtTheNextCollection) {
-  static int calls;
-  calls = 0;
-  auto* method = new CScriptRef();
-  method->m_native = [](RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) { ++calls; };
-  VVObjectBase* doomed = NewStruct(7);
-  RValue method_value;
-  RValueInitObject(&method_value, method);
-  doomed->SetMemberRValue("@@Dispose@@", &method_value);
-
-  GCRunCollection(4);
-  EXPECT_EQ(calls, 1);
-  EXPECT_EQ(LiveIds(), (std::set<int>{7})) << "not freed by the collection that disposed it";
-  GCRunCollection(4);
-  EXPECT_EQ(calls, 1);
-  EXPECT_TRUE(LiveIds().empty());
-}
-
-// Before the game runs and once it is ending, an unreachable object's dispose method is not
-// called: the collection frees it at once.
-TEST_F(CollectorTest, NoDisposeIsCalledWhileTheGameDoesNotRun) {
-  VVObjectBase* doomed = WithDisposeMethod(NewStruct(7));
-  ASSERT_NE(doomed->GetDisposeMember(), nullptr);
-
-  GetRunState().game_running = false;
-  EXPECT_EQ(doomed->GetDisposeMember(), nullptr);
-  GCRunCollection(4);
-  EXPECT_EQ(DisposeCalls(), 0);
-  EXPECT_TRUE(LiveIds().empty()) << "freed by the first collection";
-}
-
 TEST_F(CollectorTest, AForcedCollectionEndsAnIncrementalOneAndRunsAtOnce) {
   GetGCSettings().time_budget_us = 0;
   VVObjectBase* root = KeptStruct("root");

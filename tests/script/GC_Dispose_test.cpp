@@ -7,6 +7,7 @@
 #include "runner/script/Object_Kinds.h"
 #include "runner/script/Runtime_State.h"
 #include "runner/script/Script_Interpreter.h"
+#include "runner/script/Variable_Names.h"
 #include "tests/support/Runtime_Fixture.h"
 
 namespace script {
@@ -44,8 +45,56 @@ class CollectorDisposeTest : public testing_support::RuntimeTest {
     RuntimeTest::TearDown();
   }
 
+  // An unreachable struct marked "doomed", with a native dispose method that counts into Log().
+  static VVObjectBase* NewDoomedStruct() {
+    Log() = {};
+    RValue doomed;
+    CreateStructValue(&doomed);
+    doomed.pObj->SetMemberReal("doomed", 1);
+    auto* method = new CScriptRef();
+    method->m_native = [](RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) { ++Log().calls; };
+    RValue method_value;
+    RValueInitObject(&method_value, method);
+    doomed.pObj->SetMemberRValue("@@Dispose@@", &method_value);
+    return doomed.pObj;
+  }
+
+  // Whether a struct marked "doomed" is still in the object table.
+  static bool DoomedLive() {
+    const int32_t doomed_slot = VariableSlotFromName("doomed");
+    for (int32_t slot = 0; slot < GCObjectTableCapacity(); ++slot)
+      if (VVObjectBase* object = GCObjectAt(slot);
+          object && object->m_kind == ObjectKind::Struct && object->FindVariable(doomed_slot) != nullptr)
+        return true;
+    return false;
+  }
+
   RecordingInterpreter m_interpreter;
 };
+
+TEST_F(CollectorDisposeTest, DisposeRunsOnceAndTheObjectGoesAtTheNextCollection) {
+  NewDoomedStruct();
+
+  GCRunCollection(4);
+  EXPECT_EQ(Log().calls, 1);
+  EXPECT_TRUE(DoomedLive()) << "not freed by the collection that disposed it";
+  GCRunCollection(4);
+  EXPECT_EQ(Log().calls, 1);
+  EXPECT_FALSE(DoomedLive());
+}
+
+// Before the game runs and once it is ending, an unreachable object's dispose method is not
+// called: the collection frees it at once.
+TEST_F(CollectorDisposeTest, NoDisposeIsCalledWhileTheGameDoesNotRun) {
+  VVObjectBase* doomed = NewDoomedStruct();
+  ASSERT_NE(doomed->GetDisposeMember(), nullptr);
+
+  GetRunState().game_running = false;
+  EXPECT_EQ(doomed->GetDisposeMember(), nullptr);
+  GCRunCollection(4);
+  EXPECT_EQ(Log().calls, 0);
+  EXPECT_FALSE(DoomedLive()) << "freed by the first collection";
+}
 
 // A native, a compiled and a bytecode dispose method are each called once, with the object as
 // self, by the collection that finds the object unreachable.
