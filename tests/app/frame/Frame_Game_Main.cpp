@@ -10,7 +10,10 @@
 // code 5, o_voice's Step, raises a runtime error that no script catches; code 6, o_keeper's
 // Create, adds the high score "kept" of 7 through highscore_add. The overlay game (Overlay_Run_test.cpp)
 // lists code 7, o_overlay's Draw GUI End, which switches the debug overlay as a game's developer
-// shortcuts do.
+// shortcuts do. The dispose game (Dispose_Run_test.cpp) lists code 8, o_disposer's Step, which
+// leaves a struct with a dispose method unreachable and asks for a collection on its first step
+// and ends the game on its third; and code 9, o_disposer's Game End, which leaves another one.
+// Each dispose method prints the struct's number.
 
 #include <cstdint>
 #include <span>
@@ -165,6 +168,43 @@ void tsl_Object_o_overlay_Draw_75(script::VVObjectBase* p_self, script::VVObject
                                     int(CallForNumber("is_mouse_over_debug_overlay", p_self, p_other, {})));
 }
 
+// A struct numbered p_number that nothing refers to, whose dispose method prints its number.
+void LeaveDisposableStruct(int32_t p_number) {
+  script::RValue made;
+  script::CreateStructValue(&made);
+  made.pObj->SetMemberReal("number", p_number);
+  auto* method = new script::CScriptRef();
+  method->m_native = [](script::RValue&, script::VVObjectBase* p_self, script::VVObjectBase*, int,
+                        script::RValue*) {
+    const script::RValue* number = p_self->FindVariableByName("number");
+    platform::ReleaseConsole().Output("disposed %d\n", number ? int32_t(number->val) : -1);
+  };
+  script::RValue method_value;
+  script::RValueInitObject(&method_value, method);
+  made.pObj->SetMemberRValue("@@Dispose@@", &method_value);
+  platform::ReleaseConsole().Output("left %d\n", p_number);
+}
+
+// Step: struct 1 left and a collection asked for on the first step; the game's end on the third.
+void tsl_Object_o_disposer_Step_0(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
+  static int32_t steps = 0;
+  ++steps;
+  script::RValue result;
+  script::RValueInitUndefined(&result);
+  if (steps == 1) {
+    LeaveDisposableStruct(1);
+    (void)CallBuiltin("disposer", "gc_collect", p_self, p_other, {}, result);
+  } else if (steps == 3) {
+    (void)CallBuiltin("disposer", "game_end", p_self, p_other, {}, result);
+  }
+  script::RValueFree(&result);
+}
+
+// Game End: struct 2 left as the game ends.
+void tsl_Object_o_disposer_Other_3(script::VVObjectBase*, script::VVObjectBase*) {
+  LeaveDisposableStruct(2);
+}
+
 script::CallSite g_sites[] = {
     {"tsl_Object_o_left_Collision_1", nullptr, tsl_Object_o_left_Collision_1, nullptr},
     {"tsl_Object_o_right_Collision_0", nullptr, tsl_Object_o_right_Collision_0, nullptr},
@@ -174,6 +214,8 @@ script::CallSite g_sites[] = {
     {"tsl_Object_o_voice_Step_0", nullptr, tsl_Object_o_voice_Step_0, nullptr},
     {"tsl_Object_o_keeper_Create_0", nullptr, tsl_Object_o_keeper_Create_0, nullptr},
     {"tsl_Object_o_overlay_Draw_75", nullptr, tsl_Object_o_overlay_Draw_75, nullptr},
+    {"tsl_Object_o_disposer_Step_0", nullptr, tsl_Object_o_disposer_Step_0, nullptr},
+    {"tsl_Object_o_disposer_Other_3", nullptr, tsl_Object_o_disposer_Other_3, nullptr},
 };
 
 constexpr testing_support::TestGameCode kGame{g_sites};
