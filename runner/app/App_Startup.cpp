@@ -464,6 +464,9 @@ void ShowRunnerMessageBox(const char* p_text) {
 // --- Shut-down ------------------------------------------------------------------------------------------
 
 void ShutdownRunner() {
+  // The game no longer runs, on every way out (the uncaught-error exit among them): the
+  // collections of the shut-down call no dispose method over the world being taken down.
+  script::GetRunState().game_running = false;
   try {
     // No job may run while the modules go: the workers finish what they run and stop.
     host::DestroyJobManager();

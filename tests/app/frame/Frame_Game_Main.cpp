@@ -12,8 +12,9 @@
 // lists code 7, o_overlay's Draw GUI End, which switches the debug overlay as a game's developer
 // shortcuts do. The dispose game (Dispose_Run_test.cpp) lists code 8, o_disposer's Step, which
 // leaves a struct with a dispose method unreachable and asks for a collection on its first step
-// and ends the game on its third; and code 9, o_disposer's Game End, which leaves another one.
-// Each dispose method prints the struct's number.
+// and ends the game on its third; code 9, o_disposer's Game End, which leaves another one; and
+// code 10, o_failer's Step, which leaves a third and raises an error that no script catches. Each
+// dispose method prints the struct's number.
 
 #include <cstdint>
 #include <span>
@@ -205,6 +206,12 @@ void tsl_Object_o_disposer_Other_3(script::VVObjectBase*, script::VVObjectBase*)
   LeaveDisposableStruct(2);
 }
 
+// Step: struct 3 left, then an error no script catches.
+void tsl_Object_o_failer_Step_0(script::VVObjectBase*, script::VVObjectBase*) {
+  LeaveDisposableStruct(3);
+  script::ReportRuntimeError("o_failer fails on purpose");
+}
+
 script::CallSite g_sites[] = {
     {"tsl_Object_o_left_Collision_1", nullptr, tsl_Object_o_left_Collision_1, nullptr},
     {"tsl_Object_o_right_Collision_0", nullptr, tsl_Object_o_right_Collision_0, nullptr},
@@ -216,6 +223,7 @@ script::CallSite g_sites[] = {
     {"tsl_Object_o_overlay_Draw_75", nullptr, tsl_Object_o_overlay_Draw_75, nullptr},
     {"tsl_Object_o_disposer_Step_0", nullptr, tsl_Object_o_disposer_Step_0, nullptr},
     {"tsl_Object_o_disposer_Other_3", nullptr, tsl_Object_o_disposer_Other_3, nullptr},
+    {"tsl_Object_o_failer_Step_0", nullptr, tsl_Object_o_failer_Step_0, nullptr},
 };
 
 constexpr testing_support::TestGameCode kGame{g_sites};
