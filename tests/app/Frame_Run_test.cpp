@@ -246,11 +246,14 @@ TEST_F(FrameRunTest, SkeletonsThatDidNotReadAreReportedOnceTheGameStarts) {
   layout.broken_skeleton = true;
   RunnerRun run = Run({"-frames", "3"}, false, {}, layout);
   EXPECT_NE(run.exit_code, 0) << run.output;
-  EXPECT_NE(run.output.find("Spine Errors Detected: 1 errors found - last error:\n"
-                            "Spine Error Detected: spr_bones - unknown skeleton format\n\n"
-                            " see console output for further errors"),
-            std::string::npos)
-      << run.output;
+  const size_t reported = run.output.find(
+      "Spine Errors Detected: 1 errors found - last error:\n"
+      "Spine Error Detected: spr_bones - unknown skeleton format\n\n"
+      " see console output for further errors");
+  EXPECT_NE(reported, std::string::npos) << run.output;
+  const size_t created = run.output.find("sound: playing\n");
+  ASSERT_NE(created, std::string::npos) << "o_sound's Create ran:\n" << run.output;
+  EXPECT_LT(created, reported) << "reported after the game started:\n" << run.output;
   EXPECT_EQ(CountOf(run.output, "collision o_left"), 0u) << "no frame ran:\n" << run.output;
 }
 
