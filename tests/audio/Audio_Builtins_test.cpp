@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
-#include <thread>
 
+#include "runner/audio/Audio_Groups.h"
+#include "runner/audio/Audio_Playback.h"
 #include "runner/builtins/Builtins.h"
 #include "runner/data/Ds_Containers.h"
 #include "runner/script/Script.h"
@@ -230,10 +230,9 @@ TEST_F(SoundBuiltinTest, AGroupWithoutSoundsRefusesItsFileAndKeepsNoneOfIt) {
   EXPECT_FALSE(script::RValueToBool(Call("audio_group_load", {Num(2)}))) << "and it refuses again";
 
   EXPECT_TRUE(script::RValueToBool(Call("audio_group_load", {Num(1)})));
-  for (int32_t i = 0; i < 400 && !script::RValueToBool(Call("audio_group_is_loaded", {Num(1)})); ++i) {
-    Frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  // The load's thread ends, then the frame's tick that sees it done makes the group loaded.
+  if (AudioGroup* group = Sounds().groups.Find(1)) group->JoinThread();
+  Frames(1);
   EXPECT_TRUE(script::RValueToBool(Call("audio_group_is_loaded", {Num(1)})));
   Frames(1);
   // The groups' events in order, the default group's own at start-up left out.

@@ -1,8 +1,6 @@
 // The audio chunk readers and audio group files, on files wadtool's writer builds: sounds,
 // groups and embedded data registered and played, a group file loaded, and malformed input
 // refused without a change.
-#include <chrono>
-#include <thread>
 
 #include "tests/audio/Audio_Playback_Fixture.h"
 #include "tools/wad/Wad_Sounds.h"
@@ -65,10 +63,9 @@ TEST_F(ChunkTest, SoundsGroupsAndDataAreReadAndPlay) {
       wad::BuildAudioGroupFile({wad::WavImage(std::vector<int16_t>(9600, 5), 48000)});
   std::string error;
   ASSERT_TRUE(LoadAudioGroupFile(1, group_file, &error)) << error;
-  for (int32_t i = 0; i < 400 && !Sounds().groups.IsLoaded(1); ++i) {
-    Tick();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  // The load's thread ends, then the tick that sees it done makes the group loaded.
+  if (AudioGroup* group = Sounds().groups.Find(1)) group->JoinThread();
+  Tick();
   ASSERT_TRUE(Sounds().groups.IsLoaded(1));
   EXPECT_NE(Play(2), -1);
   EXPECT_FALSE(LoadAudioGroupFile(1, group_file, &error)) << "a loaded group takes no second file";
