@@ -25,7 +25,7 @@ const std::string& GameWindow::WindowGetCaption() const {
 }
 
 void GameWindow::WindowSetColour(uint32_t p_colour) {
-  m_window.State().colour = p_colour | 0xFF000000u;
+  m_window.State().SetColour(p_colour);
 }
 
 uint32_t GameWindow::WindowGetColour() const {

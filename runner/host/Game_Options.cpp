@@ -130,8 +130,7 @@ void Commit(OptionsChunk& p_options) {
   game.audio_errors_as_runtime_errors = !Bit(flags, kOptionAudioErrorsSilent);
   game.window_colour = p_options.window_colour;
   // The window keeps the colour opaque; the room clears to it.
-  if (platform::PlatformWindow* window = MainWindow())
-    window->State().colour = game.window_colour | 0xFF000000u;
+  if (platform::PlatformWindow* window = MainWindow()) window->State().SetColour(game.window_colour);
   game.constants = std::move(p_options.constants);
   if (p_options.draw_colour) game.draw_colour = p_options.draw_colour;
   game.version = p_options.version;

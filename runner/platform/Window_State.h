@@ -21,6 +21,8 @@
 namespace platform {
 
 struct WindowState {
+  static constexpr uint32_t kOpaqueColour = 0xFF000000u;  // the alpha byte of an opaque colour
+
   // --- Size and mode ----------------------------------------------------------------------------
   int32_t client_width = kDefaultClientWidth;
   int32_t client_height = kDefaultClientHeight;
@@ -38,9 +40,11 @@ struct WindowState {
 
   // --- Caption, colour and cursor -----------------------------------------------------------------
   std::string caption;
-  uint32_t colour = 0xFF000000u;  // the colour a cleared window shows, opaque
-  int32_t cursor = 0;             // the cursor kind: 0 the arrow, -1 none
+  uint32_t colour = kOpaqueColour;  // the colour a cleared window shows, opaque
+  int32_t cursor = 0;               // the cursor kind: 0 the arrow, -1 none
   bool mouse_locked = false;
+  // The colour kept opaque whatever alpha p_colour (BGR) carries.
+  void SetColour(uint32_t p_colour) { colour = p_colour | kOpaqueColour; }
 
   // --- What the window's events report ------------------------------------------------------------
   bool focus = true;
