@@ -1,6 +1,5 @@
 #include "runner/world/Event_Walk.h"
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -17,16 +16,20 @@ std::vector<std::pair<script::CompiledEventFunction, ListedWalk>>& Walks() {
   return World::State().compiled_walks;
 }
 
+// p_handler's entry, or null.
+std::pair<script::CompiledEventFunction, ListedWalk>* Entry(script::CompiledEventFunction p_handler) {
+  for (auto& entry : Walks())
+    if (entry.first == p_handler) return &entry;
+  return nullptr;
+}
+
 }  // namespace
 
 void RegisterListedWalk(script::CompiledEventFunction p_handler, ListedWalk p_walk) {
-  auto& walks = Walks();
-  const auto entered = std::find_if(walks.begin(), walks.end(),
-                                    [&](const auto& p_entry) { return p_entry.first == p_handler; });
-  if (entered != walks.end())
+  if (auto* entered = Entry(p_handler))
     entered->second = p_walk;
   else
-    walks.emplace_back(p_handler, p_walk);
+    Walks().emplace_back(p_handler, p_walk);
 }
 
 void ClearListedWalks() {
@@ -34,10 +37,8 @@ void ClearListedWalks() {
 }
 
 ListedWalk FindListedWalk(script::CompiledEventFunction p_handler) {
-  if (!p_handler) return nullptr;
-  for (const auto& [handler, walk] : Walks())
-    if (handler == p_handler) return walk;
-  return nullptr;
+  const auto* entered = p_handler ? Entry(p_handler) : nullptr;
+  return entered ? entered->second : nullptr;
 }
 
 void RunOnListedInstances(EventRun& r_run, EventKind p_type, int32_t p_subtype, int64_t p_stamp) {

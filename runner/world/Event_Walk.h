@@ -45,7 +45,7 @@ void WalkListWith(EventRun& r_run, InstanceList& r_list, int64_t p_stamp) {
       const int64_t ready_object = r_run.ReadyObject();
       if (k + kListLoadAhead < count) __builtin_prefetch(&order[k + kListLoadAhead].instance->flags);
       CInstance* instance = order[k].instance;
-      if (!instance->IsLive() || instance->creation_stamp > p_stamp) continue;
+      if (!TakesPhase(*instance, p_stamp)) continue;
       if (!ready || instance->object_index != ready_object) break;
       InstanceList::Node* next = order[k].next;  // read before the visit, as ForEachInstanceOfList does
       r_run.RunReady<Handler>(instance);

@@ -74,7 +74,7 @@ class EventWorld final : public input::IEventWorld {
     EventRun run(KindOf(p_kind), p_subtype);
     for (int32_t id : p_ids) {
       CInstance* instance = FindInstanceById(id);
-      if (instance && instance->IsLive() && instance->creation_stamp <= p_stamp) run.Perform(instance);
+      if (instance && TakesPhase(*instance, p_stamp)) run.Perform(instance);
     }
   }
 

@@ -23,13 +23,18 @@ namespace world {
 
 inline constexpr size_t kListLoadAhead = 8;  // listed instances fetched ahead of the visit
 
+// Whether a phase that began at p_stamp dispatches to the instance: live, and made no later.
+[[nodiscard]] inline bool TakesPhase(const CInstance& p_instance, int64_t p_stamp) {
+  return p_instance.IsLive() && p_instance.creation_stamp <= p_stamp;
+}
+
 // The walk along the nodes from p_from, for the rest of a list that changed during a walk.
 template <typename Visit>
 void WalkListedNodes(InstanceList::Node* p_from, int64_t p_stamp, Visit& p_visit) {
   for (InstanceList::Node* node = p_from; node && node->instance;) {
     InstanceList::Node* next = node->next;
     CInstance* instance = node->instance;
-    if (instance->IsLive() && instance->creation_stamp <= p_stamp) p_visit(instance);
+    if (TakesPhase(*instance, p_stamp)) p_visit(instance);
     node = next;
   }
 }
@@ -46,7 +51,7 @@ void ForEachInstanceOfList(InstanceList& r_list, int64_t p_stamp, Visit& p_visit
     if (k + kListLoadAhead < order.size()) __builtin_prefetch(&order[k + kListLoadAhead].instance->flags);
     CInstance* instance = order[k].instance;
     InstanceList::Node* next = order[k].next;  // the node's link, until a visit changes the list
-    if (instance->IsLive() && instance->creation_stamp <= p_stamp) p_visit(instance);
+    if (TakesPhase(*instance, p_stamp)) p_visit(instance);
     // The array may have been made again during the visit: it is not read after a change.
     if (r_list.version != walk_version) {
       WalkListedNodes(next, p_stamp, p_visit);

@@ -260,8 +260,8 @@ void TimelineStep() {
     CInstance* next = instance->room_list_next;
     const PathState* state = instance->path_state;
     const CTimeLine* timeline = state ? TimeLineGet(state->timeline_index) : nullptr;
-    if (!instance->IsLive() || instance->creation_stamp > stamp ||
-        !(instance->flags & kInstanceTimelineRunning) || !timeline || timeline->GetMomentCount() == 0) {
+    if (!TakesPhase(*instance, stamp) || !(instance->flags & kInstanceTimelineRunning) || !timeline ||
+        timeline->GetMomentCount() == 0) {
       instance = next;
       continue;
     }
