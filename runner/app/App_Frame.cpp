@@ -389,6 +389,7 @@ bool ProcessPendingRoomChange() {
       change = script::kNoRoomChange;
       input::ClearIOState();
       (void)world::GameLoadNamedFile();
+      vm::BreakpointsResume();  // a load that took the place of the debugger's restart ends its hold
       return false;
     case script::kNoRoomChange:
       return false;
