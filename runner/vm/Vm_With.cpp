@@ -2,8 +2,6 @@
 // reads and stores, the copy-on-write owner, static initialisation, the nullish test and the
 // reference push.
 
-#include <utility>
-
 #include "runner/vm/Bytecode_Instructions.h"
 #include "runner/vm/Bytecode_Verify.h"
 #include "runner/vm/Vm_Debug.h"
@@ -20,7 +18,6 @@ namespace {
 constexpr int32_t kMaxArrayIndex = 32000;
 constexpr uint32_t kRefTagObject = 0x1000000u;
 constexpr uint32_t kInstanceRefType = 14;
-constexpr int32_t kInGatheredOrder = 2;  // the one count of members that runs first to last
 static_assert(sizeof(VMWithRecord) <= size_t(kEnvRecordSize),
               "a with record fits the room the verifier counts");
 
@@ -34,12 +31,13 @@ uint8_t* BeginWith(uint8_t* p_sp, VMFrame* p_frame, const RValue& p_target) {
   world::WithIterator iterator;
   VVObjectBase* self = p_frame->Level().self;
   VVObjectBase* other = p_frame->Level().other;
-  const int32_t passes = world::WithIteratorBegin(&iterator, &self, &other, p_target);
+  // One or two members run in the order they were gathered; three or more from the last to the
+  // first.
+  const int32_t passes =
+      world::WithIteratorBegin(&iterator, &self, &other, p_target, world::WithPassOrder::FirstTwoAsGathered);
   record.list = iterator.list;
   record.cursor = iterator.cursor;
   iterator.list = iterator.cursor = nullptr;  // the record owns the list now
-  // Two members run in the order they were gathered; three or more from the last to the first.
-  if (passes == kInGatheredOrder) std::swap(self, record.list[1]);
   p_sp -= kEnvRecordSize;
   Poke(p_sp, record);
   p_frame->with_top = p_frame->PositionOf(p_sp);

@@ -1,7 +1,7 @@
 #include "runner/world/With_Iterator.h"
 
-#include <algorithm>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "runner/script/Script.h"
@@ -10,6 +10,7 @@
 #include "runner/world/Object_Class.h"
 #include "runner/world/Room_Main.h"
 #include "runner/world/World.h"
+#include "runner/world/World_State.h"
 
 namespace world {
 
@@ -19,32 +20,47 @@ bool IsEligible(const CInstance* p_instance) {
   return (p_instance->flags & kInstanceCreateStarted) && p_instance->IsLive();
 }
 
-// Stores the members: slot 0 null, slots 1..n-1 the first n-1 members; the last one becomes
-// self. Returns n.
-int32_t StoreMembers(WithIterator* p_iterator, script::VVObjectBase** r_self, script::VVObjectBase** r_other,
-                     const std::vector<CInstance*>& p_members) {
-  if (p_members.empty()) return 0;
-  size_t count = p_members.size();
-  auto** list = static_cast<script::VVObjectBase**>(script::MemAlloc(sizeof(script::VVObjectBase*) * count));
-  list[0] = nullptr;
-  for (size_t k = 1; k < count; ++k) list[k] = p_members[k - 1];
-  p_iterator->list = list;
-  p_iterator->cursor = list + count;
-  *r_other = p_iterator->saved_self;
-  *r_self = p_members.back();
-  return int32_t(count);
+detail::WorkList& WithList() {
+  return World::State().instances.with_list;
 }
 
-// One pass with p_self: a list of one null slot, so that the first Next ends the block.
+// Plans p_count passes: slot 0 null, slots 1..p_count-1 the first p_count-1 members that p_next
+// gives in turn; the last one becomes self. One pass gets a list of one null slot, so that the
+// first Next ends the block. Returns p_count.
+template <typename NextMember>
+int32_t StoreMembers(WithIterator* p_iterator, script::VVObjectBase** r_self, script::VVObjectBase** r_other,
+                     int32_t p_count, NextMember p_next) {
+  if (p_count <= 0) return 0;
+  auto** list =
+      static_cast<script::VVObjectBase**>(script::MemAlloc(sizeof(script::VVObjectBase*) * size_t(p_count)));
+  list[0] = nullptr;
+  for (int32_t k = 1; k < p_count; ++k) list[k] = p_next();
+  p_iterator->list = list;
+  p_iterator->cursor = list + p_count;
+  *r_other = p_iterator->saved_self;
+  *r_self = p_next();
+  return p_count;
+}
+
 int32_t OnePass(WithIterator* p_iterator, script::VVObjectBase** r_self, script::VVObjectBase** r_other,
                 script::VVObjectBase* p_self) {
-  auto** list = static_cast<script::VVObjectBase**>(script::MemAlloc(sizeof(script::VVObjectBase*)));
-  list[0] = nullptr;
-  p_iterator->list = list;
-  p_iterator->cursor = list + 1;
-  *r_other = p_iterator->saved_self;
-  *r_self = p_self;
-  return 1;
+  return StoreMembers(p_iterator, r_self, r_other, 1, [p_self] { return p_self; });
+}
+
+// Takes the first member out of the with-list.
+CInstance* TakeFirstListed() {
+  detail::WorkList& list = WithList();
+  InstanceLink* link = list.head.next;
+  link->previous->next = link->next;
+  link->next->previous = link->previous;
+  link->next = link->previous = link;
+  link->owner = nullptr;
+  --list.count;
+  return link->instance;
+}
+
+void EmptyWithList() {
+  while (WithList().count > 0) TakeFirstListed();
 }
 
 }  // namespace
@@ -53,30 +69,59 @@ WithIterator::~WithIterator() {
   script::MemFree(list);
 }
 
+void WithListAppend(CInstance* p_instance) {
+  (void)WithListAppendCheck(p_instance);
+}
+
+bool WithListAppendCheck(CInstance* p_instance) {
+  detail::WorkList& list = WithList();
+  InstanceLink& link = p_instance->with_link;
+  const bool listed = link.owner == &list;
+  if (listed && link.next == &list.head) return true;  // already the tail
+  if (listed) {
+    link.previous->next = link.next;
+    link.next->previous = link.previous;
+    --list.count;
+  }
+  link.owner = &list;
+  link.previous = list.head.previous;
+  link.next = &list.head;
+  list.head.previous->next = &link;
+  list.head.previous = &link;
+  ++list.count;
+  return listed;
+}
+
 int32_t WithIteratorCollectObject(WithIterator* p_iterator, script::VVObjectBase** r_self,
-                                  script::VVObjectBase** r_other, int32_t p_object_index) {
+                                  script::VVObjectBase** r_other, int32_t p_object_index,
+                                  WithPassOrder p_order) {
   CObjectDef* object = FindObjectByIndex(p_object_index);
   if (!object) return 0;
-  // Gathered in order, each instance once (a later sighting moves it to the end).
-  // Each instance's with link marks it as gathered; gathering it again moves it to the end.
-  std::vector<CInstance*> members;
+  EmptyWithList();
+  // The first two members as they were first gathered, for the interpreter's order.
+  CInstance* first_seen[2] = {nullptr, nullptr};
+  int32_t seen = 0;
   auto add = [&](CInstance* p_instance) {
-    if (!IsEligible(p_instance)) return;
-    if (p_instance->with_link.owner == &members)
-      members.erase(std::find(members.begin(), members.end(), p_instance));
-    p_instance->with_link.owner = &members;
-    members.push_back(p_instance);
+    if (!IsEligible(p_instance) || WithListAppendCheck(p_instance)) return;
+    if (seen < 2) first_seen[seen] = p_instance;
+    ++seen;
   };
   for (InstanceList::Node* node = object->family_instances.head; node; node = node->next) add(node->instance);
   for (const DeferredInstanceList* list : {&ActivationChanges(), &PendingObjectChanges()})
     for (int32_t i = 0; i < list->count; ++i)
       if (InstanceBelongsTo(list->items[i], p_object_index)) add(list->items[i]);
-  for (CInstance* member : members) member->with_link.owner = nullptr;
-  return StoreMembers(p_iterator, r_self, r_other, members);
+  const int32_t count = WithList().count;
+  if (p_order == WithPassOrder::FirstTwoAsGathered && count <= 2) {
+    EmptyWithList();
+    int32_t next = count;
+    return StoreMembers(p_iterator, r_self, r_other, count, [&] { return first_seen[--next]; });
+  }
+  return StoreMembers(p_iterator, r_self, r_other, count, [] { return TakeFirstListed(); });
 }
 
 int32_t WithIteratorBegin(WithIterator* p_iterator, script::VVObjectBase** r_self,
-                          script::VVObjectBase** r_other, const script::RValue& p_target) {
+                          script::VVObjectBase** r_other, const script::RValue& p_target,
+                          WithPassOrder p_order) {
   p_iterator->saved_self = *r_self;
   p_iterator->saved_other = *r_other;
   p_iterator->list = p_iterator->cursor = nullptr;
@@ -104,7 +149,11 @@ int32_t WithIteratorBegin(WithIterator* p_iterator, script::VVObjectBase** r_sel
       if (CRoom* room = CurrentRoom())
         for (CInstance* instance = room->active.first; instance; instance = instance->room_list_next)
           if (IsEligible(instance)) members.push_back(instance);
-      return StoreMembers(p_iterator, r_self, r_other, members);
+      const int32_t count = int32_t(members.size());
+      // StoreMembers makes the last one it takes self: two in gathered order are taken reversed.
+      if (p_order == WithPassOrder::FirstTwoAsGathered && count == 2) std::swap(members[0], members[1]);
+      size_t next = 0;
+      return StoreMembers(p_iterator, r_self, r_other, count, [&] { return members[next++]; });
     }
     case -4:
     case -5:
@@ -114,7 +163,7 @@ int32_t WithIteratorBegin(WithIterator* p_iterator, script::VVObjectBase** r_sel
       break;
   }
   if (target < 0) return 0;
-  if (target < 100000) return WithIteratorCollectObject(p_iterator, r_self, r_other, target);
+  if (target < 100000) return WithIteratorCollectObject(p_iterator, r_self, r_other, target, p_order);
   CInstance* instance = FindInstanceById(target);
   if (!instance || !IsEligible(instance)) return 0;
   return OnePass(p_iterator, r_self, r_other, instance);

@@ -81,6 +81,13 @@ struct ObjectListState {
 // --- Instances (Instance_Class.cpp) ---------------------------------------------------------------
 using InstanceIdMap = script::RobinHoodMap<int32_t, CInstance*, script::Int32KeyTraits>;
 
+// An intrusive list of instances threaded through one of their links; the head is a sentinel, so
+// the part never moves while the world lives.
+struct WorkList {
+  InstanceLink head{&head, &head, nullptr, nullptr};
+  int32_t count = 0;
+};
+
 struct InstanceState {
   InstanceIdMap ids;
   script::VVObjectBase* prototype = nullptr;  // owned by the collector
@@ -88,15 +95,12 @@ struct InstanceState {
   DeferredInstanceList pending_changes;     // items from the memory manager
   DeferredInstanceList activation_changes;  // likewise
   InstanceListCaches caches;
+  // The members a with over an object gathers, through their with links (With_Iterator.cpp);
+  // empty between two gatherings.
+  WorkList with_list;
 };
 
 // --- Spatial index (Spatial_Index.cpp) ------------------------------------------------------------
-// An intrusive list of instances threaded through one of their links; the head is a sentinel, so
-// the part never moves while the world lives.
-struct WorkList {
-  InstanceLink head{&head, &head, nullptr, nullptr};
-  int32_t count = 0;
-};
 
 struct PairList {
   CollisionPair* items = nullptr;  // from the memory manager

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -312,6 +313,67 @@ TEST_F(VmRunTest, TheGamesHandlerDecidesTheExitCode) {
   EXPECT_NE(run.output.find("handler got DoDiv :: Divide by zero\n"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find(std::string(92, '#')), std::string::npos) << "no report beside the handler";
   EXPECT_EQ(run.exit_code, 3) << run.output;
+}
+
+// An o_item instance deactivated and activated again in the same event is in o_item's list and in
+// the activation-change list. A with over o_item gathers it twice and runs it once: with two
+// members, first where it was first gathered; with three, from the last gathered (it, moved to the
+// end) to the first.
+TEST_F(VmRunTest, AWithRunsAnInstanceGatheredTwiceOnce) {
+  constexpr const char kProgram[] = R"asm(
+.code tsl_Object_o_runner_Create_0
+  push.i 100001
+  conv.i.v
+  call.i instance_deactivate_object 1
+  popz.v
+  push.i 100001
+  conv.i.v
+  call.i instance_activate_object 1
+  popz.v
+  push.i 0
+  pushenv wend
+wbody:
+  push.s "with "
+  conv.s.v
+  push.v $x$ self
+  call.i string 1
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+wend:
+  popenv wbody
+.end
+)asm";
+  struct Case {
+    int32_t items;  // o_item instances at x 10, 20, ..., ids from 100001
+    const char* printed;
+  };
+  for (const Case& c : {Case{2, "with 10\nwith 20\n"}, Case{3, "with 10\nwith 30\nwith 20\n"}}) {
+    SCOPED_TRACE(c.items);
+    testing_support::BytecodeGame game(kProgram, "Gathered");
+    wad::ObjectDesc item;
+    item.name = "o_item";
+    wad::ObjectDesc runner;
+    runner.name = "o_runner";
+    runner.events = {{world::EventKind::Create, 0, game.IndexOf("tsl_Object_o_runner_Create_0")}};
+    wad::AddObjects(game.writer, {item, runner});
+    std::vector<int32_t> objects(size_t(c.items), 0);
+    objects.push_back(1);
+    wad::RoomDesc room = RoomOf("rm_gathered", objects);
+    for (size_t i = 0; i < room.instances.size(); ++i) room.instances[i].x = 10 * int32_t(i + 1);
+    wad::AddRooms(game.writer, {room});
+    wad::WadFile file = game.Finish();
+    ASSERT_TRUE(file.Ok()) << file.error;
+    const std::string path = m_folder + "/data.win";
+    ASSERT_TRUE(wad::WriteFileBytes(path, file.bytes));
+    const RunnerRun run = testing_support::RunProgram(
+        test_paths::kVmGame, {"-game", path, "-virtualclock", "-headless", "-frames", "1"},
+        m_folder + "/output.txt");
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    const size_t first = run.output.find("with ");
+    ASSERT_NE(first, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.substr(first, std::strlen(c.printed)), c.printed) << run.output;
+  }
 }
 
 // A game whose options give a draw colour draws in it from its first step: its one object's

@@ -41,13 +41,14 @@ class InstanceTest : public testing_support::WorldTest {
   }
 
   // The selves a with block over p_target runs its body with.
-  std::vector<script::VVObjectBase*> WithPasses(
-      const script::RValue& p_target, const std::function<void(script::VVObjectBase*)>& p_body = {}) {
+  std::vector<script::VVObjectBase*> WithPasses(const script::RValue& p_target,
+                                                const std::function<void(script::VVObjectBase*)>& p_body = {},
+                                                WithPassOrder p_order = WithPassOrder::LastToFirst) {
     std::vector<script::VVObjectBase*> passes;
     script::VVObjectBase* self = m_global;
     script::VVObjectBase* other = nullptr;
     WithIterator iterator;
-    if (WithIteratorBegin(&iterator, &self, &other, p_target) > 0) {
+    if (WithIteratorBegin(&iterator, &self, &other, p_target, p_order) > 0) {
       do {
         passes.push_back(self);
         if (p_body) p_body(self);
@@ -145,6 +146,45 @@ TEST_F(InstanceTest, WithVisitsTheMembersFromTheLastToTheFirst) {
   script::RValue structure;
   script::RValueInitObject(&structure, m_global);
   EXPECT_EQ(WithPasses(structure), (std::vector<script::VVObjectBase*>{m_global}));
+}
+
+// An instance deactivated and activated again in this step is in its object's list and in the
+// activation-change list: gathered twice, it runs once, from where it was gathered last; the
+// interpreter's one or two members run where they were gathered first.
+TEST_F(InstanceTest, WithGathersAnInstanceSeenTwiceOnce) {
+  CInstance* a = Spawn(0);
+  CInstance* b = Spawn(1);
+  CInstance* c = Spawn(0);
+  a->Deactivate();
+  a->Activate();
+  struct Case {
+    const char* name;
+    int32_t target;
+    WithPassOrder order;
+    std::vector<script::VVObjectBase*> passes;
+  };
+  const Case cases[] = {
+      {"three, compiled", 0, WithPassOrder::LastToFirst, {a, c, b}},
+      {"three, interpreted", 0, WithPassOrder::FirstTwoAsGathered, {a, c, b}},
+      {"the children only", 1, WithPassOrder::FirstTwoAsGathered, {b}},
+  };
+  script::RValue target;
+  for (const Case& test : cases) {
+    script::RValueInitReal(&target, test.target);
+    EXPECT_EQ(WithPasses(target, {}, test.order), test.passes) << test.name;
+  }
+  c->flags |= kInstanceDeleted;
+  script::RValueInitReal(&target, 0);
+  EXPECT_EQ(WithPasses(target), (std::vector<script::VVObjectBase*>{a, b})) << "two, compiled";
+  EXPECT_EQ(WithPasses(target, {}, WithPassOrder::FirstTwoAsGathered),
+            (std::vector<script::VVObjectBase*>{a, b}))
+      << "two, interpreted: a was gathered first";
+  b->Deactivate();
+  b->Activate();
+  EXPECT_EQ(WithPasses(target), (std::vector<script::VVObjectBase*>{b, a})) << "two, compiled";
+  EXPECT_EQ(WithPasses(target, {}, WithPassOrder::FirstTwoAsGathered),
+            (std::vector<script::VVObjectBase*>{a, b}))
+      << "two, interpreted: a was gathered first";
 }
 
 TEST_F(InstanceTest, WithSkipsDeactivatedInstancesButVisitsOnesDestroyedByTheBody) {
