@@ -14,6 +14,7 @@
 #include "runner/layer/Particle_Sim.h"
 #include "runner/layer/Particle_State.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/sprite/Sprite_Skeleton_Instance.h"
 #include "runner/world/World.h"
 
 namespace layer {
@@ -40,6 +41,14 @@ Matrix44 Translation(float p_x, float p_y) {
   matrix.m[13] = p_y;
   return matrix;
 }
+
+// The frame a particle's image shows: a skeleton sprite's image counts seconds of animation, which
+// its pose counts in the sprite's frames.
+float SpriteFrame(const sprite::CSprite& p_sprite, float p_image) {
+  if (p_sprite.kind != sprite::SpriteKind::Skeleton) return p_image;
+  return sprite::SkeletonFrameAtSeconds(&p_sprite, p_image);
+}
+
 Matrix44 Scaling(float p_x, float p_y) {
   Matrix44 matrix = Matrix44::Identity();
   matrix.m[0] = p_x;
@@ -217,7 +226,7 @@ void EmitterDraw::Draw(const CParticle& p_particle) {
     m_graphics.texture_pages.EntryDraw(replacement, kHalfShape, kHalfShape, x, y, x_scale, y_scale,
                                        angle * kDrawDegreesToRadians, colour, alpha);
   else
-    sprite->DrawExt(p_particle.image, x, y, x_scale, y_scale, angle, colour, alpha);
+    sprite->DrawExt(SpriteFrame(*sprite, p_particle.image), x, y, x_scale, y_scale, angle, colour, alpha);
 }
 
 void DrawEmitter(Graphics& p_graphics, const CParticleSystem& p_system, const CParticleEmitter& p_emitter,

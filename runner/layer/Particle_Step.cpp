@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runner/host/Host.h"
 #include "runner/layer/Particle_Sim.h"
 #include "runner/layer/Particle_State.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/sprite/Sprite_Skeleton_Data.h"
 
 namespace layer {
 
@@ -147,18 +149,25 @@ float AlphaOverLife(const CParticle& p_particle, const CParticleType& p_type) {
   return (t - 1) * p_type.alphas[2] + (2 - t) * p_type.alphas[1];
 }
 
+// A skeleton sprite's image counts seconds of its first animation (drawing turns them into the
+// sprite's frames); any other sprite's counts its frames.
 void AdvanceImage(CParticle& r_particle, const CParticleType& p_type) {
   if (p_type.sprite < 0) return;  // a shape
   const sprite::CSprite* sprite = sprite::FindSpriteByIndex(p_type.sprite);
   if (!sprite || sprite->frame_count < 1) return;
+  const bool skeleton = sprite->kind == sprite::SpriteKind::Skeleton;
   if (!p_type.animate) {
     r_particle.image = float(r_particle.start_image);
   } else if (p_type.stretch) {
+    const float frames = !skeleton          ? float(sprite->frame_count)
+                         : sprite->skeleton ? sprite->skeleton->FirstAnimationDuration()
+                                            : 0.0f;
     if (r_particle.life > 0)
-      r_particle.image = float(r_particle.age) * float(sprite->frame_count) / float(r_particle.life) +
-                         float(r_particle.start_image);
+      r_particle.image =
+          float(r_particle.age) * frames / float(r_particle.life) + float(r_particle.start_image);
   } else {
-    r_particle.image += 1;
+    const double rate = skeleton ? host::GetFrameClock().GetFPS() : 0;
+    r_particle.image += rate > 0 ? float(1 / rate) : 1.0f;
   }
 }
 

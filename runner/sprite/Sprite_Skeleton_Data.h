@@ -89,6 +89,10 @@ class SkeletonSpriteData {
 
   [[nodiscard]] bool IsValid() const { return m_data != nullptr; }
   [[nodiscard]] const skel::SkeletonData* Data() const { return m_data.get(); }
+  // The first animation's duration in seconds; 0 without one.
+  [[nodiscard]] float FirstAnimationDuration() const {
+    return m_data && !m_data->animations.empty() ? m_data->animations.front().duration : 0.0f;
+  }
   [[nodiscard]] const skel::Atlas& GetAtlas() const { return m_atlas; }
   [[nodiscard]] int32_t GetPageCount() const { return int32_t(m_pages.size()); }
   // The texture page of a page (0 or less, or past the last, answers page 0's); -1 for none.

@@ -31,11 +31,24 @@ float Clamp01(float p_value) {
   return std::clamp(p_value, 0.0f, 1.0f);
 }
 
+// The sprite's frame rate: its speed when that counts frames a second, else the game's.
+double FrameRate(const CSprite* p_sprite) {
+  if (p_sprite && p_sprite->playback_speed_type != kSpeedPerGameFrame && p_sprite->playback_speed != 0)
+    return double(p_sprite->playback_speed);
+  return GameSpeed();
+}
+
 }  // namespace
 
 float WrapFloat(float p_a, float p_b) {
   if (p_b <= 0 || (p_a >= 0 && p_a < p_b)) return p_a;
   return std::fmod(std::fmod(p_a, p_b) + p_b, p_b);
+}
+
+// Seconds times the rate, as the frame counts below are.
+float SkeletonFrameAtSeconds(const CSprite* p_sprite, float p_seconds) {
+  const double rate = FrameRate(p_sprite);
+  return rate > 0 ? float(double(p_seconds) * rate) : 0.0f;
 }
 
 CSkeletonInstance::CSkeletonInstance(const SkeletonSpriteData& p_data) : CSkeletonInstance(p_data.Data()) {}
@@ -63,10 +76,7 @@ const skel::TrackEntry* CSkeletonInstance::ValidTrack(int32_t p_track) const {
 // Duration times the frame rate, not over a single-precision 1/rate: 1/60 would make a 1-second
 // animation 59.999996 frames, whose quarter truncates to frame 14.
 float CSkeletonInstance::TrackFrames(const skel::Animation& p_animation, const CSprite* p_sprite) const {
-  const double rate =
-      p_sprite && p_sprite->playback_speed_type != kSpeedPerGameFrame && p_sprite->playback_speed != 0
-          ? double(p_sprite->playback_speed)
-          : GameSpeed();
+  const double rate = FrameRate(p_sprite);
   return rate > 0 ? float(double(p_animation.duration) * rate) : 0.0f;
 }
 

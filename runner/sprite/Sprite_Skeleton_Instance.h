@@ -71,6 +71,9 @@ void AppendSlotMap(data::CDS_List& r_list, const std::string& p_slot, const std:
 
 // a when b <= 0 or 0 <= a < b, else a wrapped into [0, b).
 [[nodiscard]] float WrapFloat(float p_a, float p_b);
+// The frame that lies p_seconds into a skeleton sprite's animation: the seconds times its frame
+// rate (1 / SPF, as above), so that a pose at that frame shows the animation at p_seconds.
+[[nodiscard]] float SkeletonFrameAtSeconds(const CSprite* p_sprite, float p_seconds);
 
 class CSkeletonInstance final : private skel::StateListener {
  public:

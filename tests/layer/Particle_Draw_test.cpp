@@ -5,13 +5,17 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "runner/host/Host.h"
 #include "runner/layer/Particle_State.h"
+#include "runner/sprite/Sprite_Skeleton_Data.h"
 #include "runner/world/World_Host.h"
 #include "tests/layer/Render_Fixture.h"
+#include "tests/support/Skeleton_Sprite_Fixture.h"
 
 namespace layer {
 namespace {
@@ -179,6 +183,46 @@ TEST_F(ParticleDrawTest, ParticleDraw_SpritesDrawAtTheirImage) {
   EXPECT_EQ(Pixel(18, 18), kYellow);
   EXPECT_EQ(Pixel(21, 21), kYellow);
   EXPECT_EQ(Pixel(22, 20), kNothing);
+}
+
+// A skeleton whose 20-pixel arm shows the yellow frame and lies along its bone, which its one
+// animation (2 seconds) holds at 0 degrees for the first second and at 90 for the second.
+constexpr const char* kArmAtlas = "page.png\nsize: 4, 4\nbar\n  bounds: 0, 0, 4, 4\n";
+constexpr const char* kTurningArm = R"({
+  "bones": [ { "name": "root" }, { "name": "arm", "parent": "root", "length": 20 } ],
+  "slots": [ { "name": "arm", "bone": "arm", "attachment": "bar" } ],
+  "skins": [ { "name": "default", "attachments": { "arm": { "bar": { "x": 10, "width": 20, "height": 4 } } } } ],
+  "animations": { "turn": { "bones": { "arm": { "rotate": [ { "time": 0, "value": 0, "curve": "stepped" },
+    { "time": 1, "value": 90 }, { "time": 2, "value": 90 } ] } } } }})";
+
+// A particle's image counts seconds of a skeleton sprite's animation, whatever the sprite's own
+// speed (here 30 frames a second, the game's 60).
+TEST_F(ParticleDrawTest, ParticleDraw_SkeletonsArePosedAtTheImagesSeconds) {
+  ASSERT_TRUE(f.r.Ready());
+  auto arm = std::make_unique<sprite::CSprite>();
+  arm->kind = sprite::SpriteKind::Skeleton;
+  arm->frames = {&f.entries[0]};
+  arm->frame_count = sprite::kSkeletonFrameCount;
+  arm->playback_speed = 30;
+  arm->skeleton = skeleton_fixture::LoadSpriteData(kTurningArm, kArmAtlas, {4, 4}, arm.get());
+  const int32_t index = sprite::SpriteAdd(std::move(arm), "s_arm");
+  (void)host::GetFrameClock().SetFPS(60);
+  const struct {
+    float image;  // seconds
+    bool turned;  // the arm stands up rather than lying to the right
+  } cases[] = {{0.75f, false}, {1.5f, true}};
+  for (const auto& c : cases) {
+    const Scene scene = MakeScene();
+    ParticleTypeSetSprite(scene.type, index, false, false, false);
+    ParticleTypeSetSize(scene.type, ParticleAxes::kBoth, {1, 1, 0, 0});
+    Spawn(scene, 20, 24, 0xFFFFFF);
+    ParticleSystemGet(scene.system)->emitters[size_t(scene.emitter)]->particles[0].image = c.image;
+    Frame();
+    EXPECT_EQ(Pixel(30, 24) == kYellow, !c.turned) << c.image;
+    EXPECT_EQ(Pixel(20, 14) == kYellow, c.turned) << c.image;
+    ParticleSystemClear(scene.system, false);
+  }
+  (void)host::GetFrameClock().SetFPS(0);
 }
 
 // An embedded image whose name holds a shape's name is drawn in its place, centred on its

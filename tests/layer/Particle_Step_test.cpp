@@ -6,8 +6,11 @@
 #include <functional>
 #include <string>
 
+#include "runner/host/Host.h"
+#include "runner/sprite/Sprite_Skeleton_Data.h"
 #include "runner/world/World_Host.h"
 #include "tests/layer/Particle_Fixture.h"
+#include "tests/support/Skeleton_Sprite_Fixture.h"
 
 namespace layer {
 namespace {
@@ -259,24 +262,52 @@ TEST_F(ParticleTest, ParticleStep_TypesSpawningEachOtherStopAtThePassBudget) {
   EXPECT_EQ(ParticleSystemCountParticles(made.system), 1 + kMaxSpawnsPerLifePass);
 }
 
+// The image of a particle of sprite p_sprite (life 10) after five steps.
+float ImageAfterFiveSteps(int32_t p_sprite, bool p_animate, bool p_stretch) {
+  const ParticleTest::Made made = ParticleTest::SystemWithEmitter();
+  const int32_t type = ParticleTypeCreate();
+  ParticleTypeSetSprite(type, p_sprite, p_animate, p_stretch, false);
+  ParticleTypeSetLife(type, 10, 10);
+  ParticleSpawnAt(made.system, made.emitter, 0, 0, type, 1, false, 0);
+  ParticleTest::Steps(made.system, 5);
+  return ParticleTest::Live(made).at(0).image;
+}
+
+struct ImageCase {
+  bool animate, stretch;
+  float image_after_five;
+};
+
 TEST_F(ParticleTest, ParticleStep_SpriteImagesAdvanceStretchOrStay) {
   auto sprite = std::make_unique<sprite::CSprite>();
   sprite->frame_count = 4;
   const int32_t index = sprite::SpriteAdd(std::move(sprite), "s_particle");
-  struct Case {
-    bool animate, stretch;
-    float image_after_five;
-  };
-  for (const Case c : {Case{true, false, 5}, Case{false, false, 0}, Case{true, true, 2}}) {
-    const Made made = SystemWithEmitter();
-    const int32_t type = ParticleTypeCreate();
-    ParticleTypeSetSprite(type, index, c.animate, c.stretch, false);
-    ParticleTypeSetLife(type, 10, 10);
-    ParticleSpawnAt(made.system, made.emitter, 0, 0, type, 1, false, 0);
-    Steps(made.system, 5);
-    EXPECT_FLOAT_EQ(Live(made).at(0).image, c.image_after_five);
-  }
+  for (const ImageCase c : {ImageCase{true, false, 5}, ImageCase{false, false, 0}, ImageCase{true, true, 2}})
+    EXPECT_FLOAT_EQ(ImageAfterFiveSteps(index, c.animate, c.stretch), c.image_after_five);
   sprite::Sprites_Free();
+}
+
+// A skeleton sprite's first animation lasts 2.5 seconds, its second 0.5.
+constexpr const char* kTwoAnimations = R"({"bones": [ { "name": "root" } ], "animations": {
+  "long": { "bones": { "root": { "rotate": [ { "time": 0 }, { "time": 2.5, "value": 10 } ] } } },
+  "short": { "bones": { "root": { "rotate": [ { "time": 0 }, { "time": 0.5, "value": 10 } ] } } } }})";
+
+// Its image counts seconds: a step at the game's speed, or its first animation over the life.
+TEST_F(ParticleTest, ParticleStep_SkeletonImagesCountSecondsOfTheFirstAnimation) {
+  auto sprite = std::make_unique<sprite::CSprite>();
+  sprite->kind = sprite::SpriteKind::Skeleton;
+  sprite->frame_count = sprite::kSkeletonFrameCount;
+  sprite->skeleton = skeleton_fixture::LoadSpriteData(kTwoAnimations);
+  ASSERT_EQ(sprite->skeleton->FirstAnimationDuration(), 2.5f);
+  const int32_t index = sprite::SpriteAdd(std::move(sprite), "s_skeleton");
+  (void)host::GetFrameClock().SetFPS(50);
+  // In seconds: five fiftieths, or half of the 2.5 seconds at half the life.
+  for (const ImageCase c :
+       {ImageCase{true, false, 0.1f}, ImageCase{true, true, 1.25f}, ImageCase{false, false, 0}})
+    EXPECT_NEAR(ImageAfterFiveSteps(index, c.animate, c.stretch), c.image_after_five, 1e-6)
+        << c.animate << c.stretch;
+  sprite::Sprites_Free();
+  (void)host::GetFrameClock().SetFPS(0);
 }
 
 TEST_F(ParticleTest, ParticleStep_SpawnedColourReplacesTheTypeColours) {
