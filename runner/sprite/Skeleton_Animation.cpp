@@ -366,7 +366,7 @@ TrackEntry* AnimationState::SetAnimation(int32_t p_track, const Animation* p_ani
 }
 
 TrackEntry* AnimationState::Start(int32_t p_track, const Animation* p_animation, bool p_loop, float p_mix) {
-  if (p_track < 0 || !p_animation) return nullptr;
+  if (p_track < 0 || p_track >= kMaxTracks || !p_animation) return nullptr;
   if (size_t(p_track) >= m_tracks.size()) m_tracks.resize(size_t(p_track) + 1);
   std::unique_ptr<TrackEntry>& slot = m_tracks[size_t(p_track)];
   auto entry = std::make_unique<TrackEntry>();

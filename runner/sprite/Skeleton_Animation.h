@@ -90,11 +90,16 @@ class StateListener {
   virtual void EventFired(int32_t p_track, const Event& p_event) = 0;
 };
 
+// Tracks 0 .. kMaxTracks - 1 may hold entries: far more layers than an animation uses, and a bound
+// on the table a track number sizes.
+inline constexpr int32_t kMaxTracks = 1024;
+
 class AnimationState {
  public:
   explicit AnimationState(const StateData& p_data) : m_data(p_data) {}
 
-  // Starts p_animation on the track, mixing from what it showed by the data's mix duration.
+  // Starts p_animation on the track, mixing from what it showed by the data's mix duration. A
+  // track outside 0 .. kMaxTracks - 1 changes nothing and answers null, as do the setters below.
   TrackEntry* SetAnimation(int32_t p_track, const Animation* p_animation, bool p_loop);
   // Mixes the track out to nothing over p_mix seconds (0: at once).
   TrackEntry* SetEmptyAnimation(int32_t p_track, float p_mix);

@@ -93,7 +93,7 @@ bool CSkeletonInstance::SetAnimation(const char* p_name, bool p_loop, SkeletonIn
 
 bool CSkeletonInstance::SetAnimationExt(const char* p_name, int32_t p_track, bool p_loop,
                                         SkeletonInstanceHost* p_instance) {
-  if (!m_data || !m_state || p_track < 0) return false;
+  if (!m_data || !m_state || p_track < 0 || p_track >= skel::kMaxTracks) return false;
   const skel::Animation* animation = nullptr;
   if (p_name)
     animation = m_data->FindAnimation(p_name);

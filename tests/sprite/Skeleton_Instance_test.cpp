@@ -204,6 +204,18 @@ TEST_F(SkeletonInstance, StepsThatNoFrameGives) {
   }
 }
 
+// A track number past the limit is no track: setting it changes nothing, nor sizes the table.
+TEST_F(SkeletonInstance, TracksPastTheLimitAreRefused) {
+  CSkeletonInstance instance(m_data);
+  (void)instance.SetAnimationExt("bend", skel::kMaxTracks - 1, true, nullptr);
+  EXPECT_EQ(instance.GetAnimationName(skel::kMaxTracks - 1), "bend");
+  for (const int32_t track : {skel::kMaxTracks, 1 << 20}) {
+    EXPECT_FALSE(instance.SetAnimationExt("bend", track, true, nullptr)) << track;
+    EXPECT_EQ(instance.GetAnimationName(track), "") << track;
+    EXPECT_EQ(instance.State()->TrackCount(), skel::kMaxTracks) << track;
+  }
+}
+
 TEST_F(SkeletonInstance, SlotColoursAreClamped) {
   CSkeletonInstance instance(m_data);
   EXPECT_EQ(instance.GetSlotColour("lower"), int64_t(0xFF4080FF));  // ff8040 as b, g, r bytes
