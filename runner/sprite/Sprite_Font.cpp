@@ -16,8 +16,9 @@ bool SpriteFrameSource::Find(int32_t p_sprite, graphics::SpriteFontSprite* out_s
 }
 
 // A bitmap frame's columns are its trimmed image's place in the full frame; a vector frame's are
-// its bounds (the timeline frame's, or the shape list's); other kinds (and a frame without a page
-// or bounds) span the sprite's width.
+// its bounds (the timeline frame's, or the shape list's); a skeleton sprite's frame is its atlas
+// page's entry, from the x offset over the entry's width (none past its pages). A bitmap frame
+// without a page, or a vector frame without bounds, spans the sprite's width.
 void SpriteFrameSource::FrameExtent(int32_t p_sprite, int32_t p_frame, float* out_left, float* out_right) {
   const CSprite* found = FindSpriteByIndex(p_sprite);
   if (found == nullptr) return;
@@ -34,6 +35,10 @@ void SpriteFrameSource::FrameExtent(int32_t p_sprite, int32_t p_frame, float* ou
     bounds = found->vector->frames[size_t(p_frame)].bounds;
   } else if (found->kind == SpriteKind::Svg && found->vector != nullptr) {
     bounds = found->vector->bounds;
+  } else if (found->kind == SpriteKind::Skeleton) {
+    const graphics::TPageEntry* entry = found->GetTexture(p_frame);
+    *out_left = entry ? float(entry->x_offset) : 0.0f;
+    *out_right = entry ? float(entry->x_offset + entry->width) : 0.0f;
   }
   if (bounds == nullptr) return;
   *out_left = bounds[0];

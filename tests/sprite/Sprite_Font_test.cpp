@@ -166,6 +166,32 @@ TEST_F(SpriteFont, VectorGlyphsSpanTheirFramesBounds) {
   }
 }
 
+// A skeleton sprite's proportional glyphs span its atlas pages' entries, from the x offset over
+// the region's width; a frame past its pages spans nothing but the separation.
+TEST_F(SpriteFont, SkeletonGlyphsSpanTheirPagesEntries) {
+  graphics::TPageEntry page = f->entries[0];
+  page.x_offset = 2, page.width = 5, page.crop_width = 9;
+  auto made = std::make_unique<sprite::CSprite>();
+  made->kind = sprite::SpriteKind::Skeleton;
+  made->width = made->height = 8;
+  made->frames = {&page};
+  made->frame_count = sprite::kSkeletonFrameCount;
+  const int32_t skeleton = sprite::SpriteAdd(std::move(made), "skeleton");
+  graphics::CFontTS font;
+  font.BuildFromSprite(skeleton, Codes("AB"), true, 1);
+  ASSERT_TRUE(font.valid);
+  const struct {
+    uint32_t character;
+    int shift, offset;
+  } cases[] = {{'A', 6, -2}, {'B', 1, 0}};
+  for (const auto& c : cases) {
+    const graphics::FontGlyph* glyph = font.GetGlyph(c.character, false);
+    ASSERT_NE(glyph, nullptr) << char(c.character);
+    EXPECT_EQ(glyph->shift, c.shift) << char(c.character);
+    EXPECT_EQ(glyph->offset, c.offset) << char(c.character);
+  }
+}
+
 // A map of fewer characters than the sprite has frames gives a glyph to each of its characters
 // and no more, through font_add_sprite_ext and font_replace_sprite_ext alike.
 TEST_F(SpriteFont, AShortMapGivesGlyphsToItsCharactersOnly) {
