@@ -13,6 +13,7 @@
 #include "runner/graphics/Image_Decode_Jobs.h"
 #include "runner/host/Host.h"
 #include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
 
 namespace graphics {
 
@@ -43,6 +44,18 @@ std::optional<std::vector<uint8_t>> ReadGameFolderFile(const std::string& p_name
   return std::move(file.bytes);
 }
 
+std::optional<std::vector<uint8_t>> ReadSaveAreaPageFile(const std::string& p_name) {
+  // Without a save area the sandbox refuses (and reports) every name; there is nothing to find.
+  if (!IsContainedName(p_name) || data::SandboxSaveArea().empty()) return std::nullopt;
+  if (!data::FileExistsInSaveArea(p_name.c_str())) return std::nullopt;
+  int32_t size = 0;
+  unsigned char* bytes = data::ReadSaveAreaFile(p_name.c_str(), &size);
+  if (bytes == nullptr) return std::nullopt;
+  std::vector<uint8_t> file(bytes, bytes + size);
+  script::MemFree(bytes);
+  return file;
+}
+
 bool SubmitBackgroundJob(std::function<void()> p_job) {
   platform::IJobQueue* jobs = host::BackgroundJobs();
   if (jobs == nullptr) return false;
@@ -52,9 +65,10 @@ bool SubmitBackgroundJob(std::function<void()> p_job) {
   return true;
 }
 
-struct DecodeMailbox {
+struct LoadMailbox {
   std::mutex lock;  // "TextureLoadMutex"
   std::map<int32_t, ImageResult<DecodedImage>> results;
+  std::map<int32_t, std::optional<std::vector<uint8_t>>> reads;
 };
 
 namespace {
@@ -97,6 +111,7 @@ bool ReadList(std::span<const uint8_t> p_file, uint32_t p_offset, std::vector<in
 enum class TextureState {
   New,
   Start,
+  Reading,
   Decode,
   Decoding,
   BuildFromFile,
@@ -134,7 +149,7 @@ struct TextureLoadManager::GroupRequest {
 };
 
 TextureLoadManager::TextureLoadManager(Graphics& p_graphics)
-    : m_graphics(p_graphics), m_mailbox(std::make_shared<DecodeMailbox>()) {}
+    : m_graphics(p_graphics), m_mailbox(std::make_shared<LoadMailbox>()) {}
 
 TextureLoadManager::~TextureLoadManager() = default;
 
@@ -353,9 +368,35 @@ bool TextureLoadManager::LoadPage(int32_t p_page, bool p_synchronous) {
   return true;
 }
 
+// The save area's copy is read at once; else a queued request reads the game folder's on a job
+// (at once when the job is refused), an unqueued one at once.
+void TextureLoadManager::StartRead(TextureRequest& p_request, TexturePage& r_page, bool p_queued) {
+  std::optional<std::vector<uint8_t>> data = services.read_save_file(p_request.file_name);
+  if (!data && p_queued) {
+    std::shared_ptr<LoadMailbox> mailbox = m_mailbox;
+    auto read = [mailbox, id = p_request.id, name = p_request.file_name, read_file = services.read_file] {
+      std::optional<std::vector<uint8_t>> file = read_file(name);
+      std::scoped_lock lock(mailbox->lock);
+      mailbox->reads[id] = std::move(file);
+    };
+    if (services.submit_job(std::move(read))) {
+      p_request.state = TextureState::Reading;
+      return;
+    }
+  }
+  if (!data) data = services.read_file(p_request.file_name);
+  if (!data || data->empty()) {
+    r_page.load_failed = -1;
+    p_request.state = TextureState::NoFile;
+    return;
+  }
+  p_request.data = std::move(*data);
+  p_request.state = TextureState::Decode;
+}
+
 void TextureLoadManager::StartDecode(TextureRequest& p_request, bool p_queued) {
   if (p_queued) {
-    std::shared_ptr<DecodeMailbox> mailbox = m_mailbox;
+    std::shared_ptr<LoadMailbox> mailbox = m_mailbox;
     const int32_t id = p_request.id;
     auto leave_result = [mailbox, id](ImageResult<DecodedImage> p_image) {
       std::scoped_lock lock(mailbox->lock);
@@ -418,14 +459,25 @@ bool TextureLoadManager::StepTextureRequest(TextureRequest& p_request, bool p_qu
           break;
         }
         p_request.file_name = PageFileName(p_request.page);
-        std::optional<std::vector<uint8_t>> data = services.read_file(p_request.file_name);
-        if (!data || data->empty()) {
-          page->load_failed = -1;
-          p_request.state = TextureState::NoFile;
+        StartRead(p_request, *page, p_queued);
+        break;
+      }
+      case TextureState::Reading: {
+        if (cancelled) {
+          p_request.state = TextureState::Cancelled;
           break;
         }
-        p_request.data = std::move(*data);
-        p_request.state = TextureState::Decode;
+        std::scoped_lock lock(m_mailbox->lock);
+        auto found = m_mailbox->reads.find(p_request.id);
+        if (found == m_mailbox->reads.end()) break;
+        if (!found->second || found->second->empty()) {
+          if (page != nullptr) page->load_failed = -1;
+          p_request.state = TextureState::NoFile;
+        } else {
+          p_request.data = std::move(*found->second);
+          p_request.state = TextureState::Decode;
+        }
+        m_mailbox->reads.erase(found);
         break;
       }
       case TextureState::Decode:
@@ -555,11 +607,13 @@ void TextureLoadManager::Update() {
   std::erase_if(m_group_requests,
                 [](const auto& p_request) { return p_request->state == GroupState::Finished; });
   // Results of requests that are gone are dropped.
-  std::scoped_lock lock(m_mailbox->lock);
-  std::erase_if(m_mailbox->results, [&](const auto& p_entry) {
+  auto gone = [&](const auto& p_entry) {
     return std::none_of(m_texture_requests.begin(), m_texture_requests.end(),
                         [&](const auto& p_request) { return p_request->id == p_entry.first; });
-  });
+  };
+  std::scoped_lock lock(m_mailbox->lock);
+  std::erase_if(m_mailbox->results, gone);
+  std::erase_if(m_mailbox->reads, gone);
 }
 
 size_t TextureLoadManager::PendingRequests() {

@@ -7,15 +7,16 @@
 // file, decodes it and gives the page its GPU texture; a group request makes a texture request
 // for each of its pages and waits for them. A request runs either at once, to its end, inside
 // the call that made it (synchronous), or queued: one transition per Update, once a frame, with
-// the file decoded on a job thread meanwhile.
+// the file read and then decoded on a job thread meanwhile. A page file is looked for in the save
+// area first (read at once when it is there), then in the game's folder.
 //
-// Invariants: the request lists are the main thread's alone. A decode on a job thread touches
-// nothing but its own copy of the file and the mailbox, where it leaves its result under the
-// mailbox's lock ("TextureLoadMutex") by request id; the main thread collects it, and a result
-// whose request was cancelled or removed meanwhile is dropped. GPU textures are made on the main
-// thread only.
+// Invariants: the request lists are the main thread's alone. A read or a decode on a job thread
+// touches nothing but its own copy of the file name or the file and the mailbox, where it leaves
+// its result under the mailbox's lock ("TextureLoadMutex") by request id; the main thread collects
+// it, and a result whose request was cancelled or removed meanwhile is dropped. GPU textures are
+// made on the main thread only.
 //
-// Threads: main thread, except the decode jobs (see above).
+// Threads: main thread, except the read and decode jobs (see above).
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,7 @@
 namespace graphics {
 
 class Graphics;
+struct TexturePage;
 
 enum class GroupType : int32_t {
   Default = 0,  // pages stored in the game data file
@@ -60,16 +62,23 @@ struct TextureGroup {
 // A file of the game's folder, by a relative name that stays inside it; nullopt otherwise or when
 // it cannot be read.
 [[nodiscard]] std::optional<std::vector<uint8_t>> ReadGameFolderFile(const std::string& p_name);
+// A file of the save area, by a relative name that stays inside it; nullopt when the save area
+// does not hold it, the name would leave it, or it cannot be read.
+[[nodiscard]] std::optional<std::vector<uint8_t>> ReadSaveAreaPageFile(const std::string& p_name);
 // Runs p_job on one of the host's job threads; false when there is no host or job manager, or the
 // queue refused it.
 [[nodiscard]] bool SubmitBackgroundJob(std::function<void()> p_job);
 
-// Where the manager reads page files and runs decodes: the two calls above, which a test may
-// replace with its own. Neither is ever null.
+// Where the manager reads page files and runs reads and decodes: the calls above, which a test
+// may replace with its own. None is ever null.
 struct TextureLoadServices {
-  // The bytes of a file of the game's folder; nullopt when it cannot be read.
+  // The bytes of a file of the game's folder; nullopt when it cannot be read. Called on a job
+  // thread for a queued request.
   std::optional<std::vector<uint8_t>> (*read_file)(const std::string& p_name) = ReadGameFolderFile;
-  // Runs p_job on a job thread; false when it cannot be queued (the decode then runs at once).
+  // The bytes of a file of the save area; nullopt when it is not there. Main thread.
+  std::optional<std::vector<uint8_t>> (*read_save_file)(const std::string& p_name) = ReadSaveAreaPageFile;
+  // Runs p_job on a job thread; false when it cannot be queued (the read or decode then runs at
+  // once).
   bool (*submit_job)(std::function<void()> p_job) = SubmitBackgroundJob;
 };
 
@@ -123,6 +132,7 @@ class TextureLoadManager {
   struct GroupRequest;
   bool StepTextureRequest(TextureRequest& p_request, bool p_queued);
   bool StepGroupRequest(GroupRequest& p_request, bool p_queued);
+  void StartRead(TextureRequest& p_request, TexturePage& r_page, bool p_queued);
   void StartDecode(TextureRequest& p_request, bool p_queued);
   void BuildTexture(TextureRequest& p_request);
   [[nodiscard]] int32_t NextId(int32_t& p_counter);
@@ -141,9 +151,9 @@ class TextureLoadManager {
   bool m_debug = false;
   bool m_asynchronous = true;
   int32_t m_placeholder_sprite = -1;
-  // Results of decodes, shared with the job threads; kept alive by the jobs too, so a manager
-  // destroyed first leaves them somewhere harmless to write into.
-  std::shared_ptr<struct DecodeMailbox> m_mailbox;
+  // Results of reads and decodes, shared with the job threads; kept alive by the jobs too, so a
+  // manager destroyed first leaves them somewhere harmless to write into.
+  std::shared_ptr<struct LoadMailbox> m_mailbox;
 };
 
 }  // namespace graphics

@@ -1,8 +1,8 @@
 #pragma once
 // Texture groups for tests: a "TGIN" chunk built in memory, the files the load manager may read
-// and the jobs it queues, and a renderer whose manager holds two groups: "level1" (dynamic,
-// pages 0 and 1 of the file's texture list, read from "tex/level1_<n>.png") and "Default"
-// (page 2, in the game file).
+// (the game folder's and the save area's) and the jobs it queues, and a renderer whose manager
+// holds two groups: "level1" (dynamic, pages 0 and 1 of the file's texture list, read from
+// "tex/level1_<n>.png") and "Default" (page 2, in the game file).
 
 #include <gtest/gtest.h>
 
@@ -16,22 +16,31 @@
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/graphics/Texture_Load.h"
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/graphics/Image_Fixtures.h"
 
 namespace texture_load_test {
 
 using graphics::TextureLoadManager;
 
-// The files the manager may read, by name.
+// The files the manager may read, by name: the game folder's and the save area's.
 inline std::map<std::string, std::vector<uint8_t>> g_files;
+inline std::map<std::string, std::vector<uint8_t>> g_save_files;
 inline std::vector<std::function<void()>> g_jobs;
 
 // A 2 x 2 red image's pixels, for the page files.
 inline const std::vector<uint32_t> kRedImage(4, 0xFF0000FF);
 
-inline std::optional<std::vector<uint8_t>> ReadFile(const std::string& p_name) {
-  auto found = g_files.find(p_name);
-  if (found == g_files.end()) return std::nullopt;
+inline std::optional<std::vector<uint8_t>> ReadFrom(
+    const std::map<std::string, std::vector<uint8_t>>& p_files, const std::string& p_name) {
+  auto found = p_files.find(p_name);
+  if (found == p_files.end()) return std::nullopt;
   return found->second;
+}
+inline std::optional<std::vector<uint8_t>> ReadFile(const std::string& p_name) {
+  return ReadFrom(g_files, p_name);
+}
+inline std::optional<std::vector<uint8_t>> ReadSaveFile(const std::string& p_name) {
+  return ReadFrom(g_save_files, p_name);
 }
 
 // Jobs wait until the test runs them, on a thread of their own.
@@ -87,8 +96,10 @@ struct GroupFile {
 struct LoadFixture {
   explicit LoadFixture(std::string_view p_backend = "null") : r(p_backend) {
     g_files.clear();
+    g_save_files.clear();
     g_jobs.clear();
     loads.services.read_file = ReadFile;
+    loads.services.read_save_file = ReadSaveFile;
     loads.services.submit_job = QueueJob;
     // The file's texture list: pages 0 and 1 of group "level1", page 2 of the default group.
     for (int i = 0; i < 3; ++i) indices.push_back(r.graphics->texture_pages.CreateFromChunk(nullptr, 0, 0));
@@ -103,6 +114,11 @@ struct LoadFixture {
     loads.AssignPages(indices);
   }
   graphics::TexturePage& Page(int i) { return *r.graphics->texture_pages.Find(indices[size_t(i)]); }
+  // Both page files of "level1" in the game folder, 2 x 2 red images.
+  void PutRedPages() {
+    for (const char* name : {"tex/level1_0.png", "tex/level1_3.png"})
+      g_files[name] = image_test::Png(kRedImage, 2, 2);
+  }
 
   gal_test::Renderer r;
   TextureLoadManager& loads = r.graphics->texture_loads;

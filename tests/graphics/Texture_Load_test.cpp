@@ -1,15 +1,20 @@
 // The texture load manager: group records from the game file, page file names, loading a
-// dynamic group at once and queued (decoded on a job), missing and undecodable files, fetching
-// pages already loaded, cancelling, and the default group's messages.
+// dynamic group at once and queued (read and decoded on jobs), the save area's copy of a page
+// read first, missing and undecodable files, fetching pages already loaded, cancelling and
+// unloading while a read is on its way, and the default group's messages.
 #include "runner/graphics/Texture_Load.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <thread>
 
+#include "runner/data/Data.h"
 #include "tests/graphics/Image_Fixtures.h"
 #include "tests/graphics/Texture_Load_Fixture.h"
+#include "tests/support/Temp_Folder.h"
 
 namespace texture_load_test {
 namespace {
@@ -44,7 +49,10 @@ TEST(TextureLoad, QueuedLoadDecodesOnAJobAndFinishesOnUpdate) {
   g_files["tex/level1_3.png"] = image_test::Png(kRedImage, 2, 2);
   EXPECT_TRUE(f.loads.LoadGroup(0, false, true));
   EXPECT_EQ(f.loads.GetGroupStatus(0), GroupStatus::Loading);
-  f.loads.Update();  // the files are read
+  f.loads.Update();  // the reads are queued
+  ASSERT_EQ(g_jobs.size(), 2u);
+  RunJobs();
+  f.loads.Update();  // the files are in
   f.loads.Update();  // the decodes are queued
   EXPECT_FALSE(f.Page(0).Ready());
   ASSERT_EQ(g_jobs.size(), 2u);
@@ -74,6 +82,23 @@ void UpdateUntilIdle(TextureLoadManager& r_loads, int p_frames = 12) {
   for (int i = 0; i < p_frames && r_loads.PendingRequests() > 0; ++i) r_loads.Update();
 }
 
+// Runs the queued jobs, then a frame, until nothing is pending, at most p_frames times.
+void FinishLoads(TextureLoadManager& r_loads, int p_frames = 12) {
+  for (int i = 0; i < p_frames && r_loads.PendingRequests() > 0; ++i) {
+    RunJobs();
+    r_loads.Update();
+  }
+}
+
+// Nothing is left pending, page p_page failed, and so did group 0, which reads unloaded.
+void ExpectFailedPage(LoadFixture& r_f, int p_page) {
+  EXPECT_EQ(r_f.loads.PendingRequests(), 0u);
+  EXPECT_FALSE(r_f.Page(p_page).Ready());
+  EXPECT_EQ(r_f.Page(p_page).load_failed, -1);
+  EXPECT_TRUE(r_f.loads.Group(0)->failed);
+  EXPECT_EQ(r_f.loads.GetGroupStatus(0), GroupStatus::Unloaded);
+}
+
 // A page whose file does not decode fails its group like a missing file: the queued group load
 // ends (it does not wait for ever) and a later load is not refused as already under way.
 TEST(TextureLoad, UndecodablePageFailsTheGroupAndEndsTheLoad) {
@@ -89,15 +114,8 @@ TEST(TextureLoad, UndecodablePageFailsTheGroupAndEndsTheLoad) {
       g_files["tex/level1_0.png"] = image_test::Png(kRedImage, 2, 2);
       g_files["tex/level1_3.png"] = broken[i];
       (void)f.loads.LoadGroup(0, false, asynchronous);
-      for (int frame = 0; frame < 12 && f.loads.PendingRequests() > 0; ++frame) {
-        RunJobs();
-        f.loads.Update();
-      }
-      EXPECT_EQ(f.loads.PendingRequests(), 0u);
-      EXPECT_FALSE(f.Page(1).Ready());
-      EXPECT_EQ(f.Page(1).load_failed, -1);
-      EXPECT_TRUE(f.loads.Group(0)->failed);
-      EXPECT_EQ(f.loads.GetGroupStatus(0), GroupStatus::Unloaded);
+      FinishLoads(f.loads);
+      ExpectFailedPage(f, 1);
       if (asynchronous) {
         EXPECT_TRUE(f.loads.LoadGroup(0, false, true));  // a new load starts
       }
@@ -135,7 +153,9 @@ TEST(TextureLoad, CancelledFetchLeavesTheTextureOffTheDevice) {
   g_files["tex/level1_0.png"] = image_test::Png(kRedImage, 2, 2);
   g_files["tex/level1_3.png"] = image_test::Png(kRedImage, 2, 2);
   EXPECT_TRUE(f.loads.LoadGroup(0, true, true));
-  f.loads.Update();  // the files are read
+  f.loads.Update();  // the reads are queued
+  RunJobs();
+  f.loads.Update();  // the files are in
   f.loads.Update();  // the decodes are queued
   RunJobs();
   for (int i = 0; i < 4 && !f.Page(0).Ready(); ++i) f.loads.Update();
@@ -212,6 +232,136 @@ TEST(TextureLoad, CancelledLoadsBuildNothing) {
   EXPECT_EQ(f.loads.PendingRequests(), 0u);
   EXPECT_FALSE(f.Page(0).Ready());
   EXPECT_FALSE(f.Page(1).Ready());
+}
+
+// Reads of the game folder's files: how many, and on which thread the last one ran.
+int g_game_reads = 0;
+std::thread::id g_reader;
+
+std::optional<std::vector<uint8_t>> CountedRead(const std::string& p_name) {
+  ++g_game_reads;
+  g_reader = std::this_thread::get_id();
+  return ReadFile(p_name);
+}
+
+// A queued page is read on a job, not on the main thread: it waits frame after frame until the
+// job has run, takes the file as it is when the job reads it, and is decoded only then.
+TEST(TextureLoad, QueuedPageIsReadOnAJobAndArrivesOnALaterFrame) {
+  LoadFixture f;
+  g_game_reads = 0;
+  g_reader = {};
+  f.loads.services.read_file = CountedRead;
+  ASSERT_TRUE(f.loads.LoadPage(f.indices[0], false));
+  f.loads.Update();  // the read is queued
+  ASSERT_EQ(g_jobs.size(), 1u);
+  for (int frame = 0; frame < 3; ++frame) f.loads.Update();
+  EXPECT_EQ(g_game_reads, 0);
+  EXPECT_EQ(g_jobs.size(), 1u) << "nothing to decode before the file is in";
+  EXPECT_EQ(f.loads.PendingRequests(), 1u);
+  EXPECT_EQ(f.Page(0).load_failed, 0);
+  g_files["tex/level1_0.png"] = image_test::Png(kRedImage, 2, 2);  // there by the time it is read
+  RunJobs();
+  EXPECT_EQ(g_game_reads, 1);
+  EXPECT_NE(g_reader, std::this_thread::get_id());
+  FinishLoads(f.loads);
+  EXPECT_EQ(f.loads.PendingRequests(), 0u);
+  EXPECT_TRUE(f.Page(0).Ready());
+  EXPECT_EQ(f.Page(0).width, 2);
+}
+
+// A page file that is missing, or empty, fails its page and group once its read has come back,
+// not before.
+TEST(TextureLoad, MissingFileFailsThePageWhenItsReadComesBack) {
+  for (const bool empty : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "empty file " << empty);
+    LoadFixture f;
+    g_files["tex/level1_0.png"] = image_test::Png(kRedImage, 2, 2);
+    if (empty) g_files["tex/level1_3.png"] = {};
+    ASSERT_TRUE(f.loads.LoadGroup(0, false, true));
+    f.loads.Update();  // the reads are queued
+    ASSERT_EQ(g_jobs.size(), 2u);
+    EXPECT_EQ(f.Page(1).load_failed, 0);
+    EXPECT_EQ(f.loads.GetGroupStatus(0), GroupStatus::Loading);
+    FinishLoads(f.loads);
+    ExpectFailedPage(f, 1);
+  }
+}
+
+// The save area's copy of a page file is taken before the game folder's, at once or queued; the
+// game folder is not read for it.
+TEST(TextureLoad, SaveAreaCopyOfAPageIsReadFirst) {
+  const std::vector<uint32_t> big(16, 0xFF00FF00);
+  for (const bool synchronous : {true, false}) {
+    SCOPED_TRACE(testing::Message() << "synchronous " << synchronous);
+    LoadFixture f;
+    g_game_reads = 0;
+    f.loads.services.read_file = CountedRead;
+    g_files["tex/level1_0.png"] = image_test::Png(kRedImage, 2, 2);
+    g_save_files["tex/level1_0.png"] = image_test::Png(big, 4, 4);
+    ASSERT_TRUE(f.loads.LoadPage(f.indices[0], synchronous));
+    FinishLoads(f.loads);
+    EXPECT_EQ(f.loads.PendingRequests(), 0u);
+    ASSERT_TRUE(f.Page(0).Ready());
+    EXPECT_EQ(f.Page(0).width, 4);
+    EXPECT_EQ(g_game_reads, 0);
+  }
+}
+
+// The save area's reader finds a page file there by its relative name, and nothing that a name
+// could reach outside it: a climbing name, an absolute one, or a link out of it.
+TEST(TextureLoad, SaveAreaPageFilesStayInsideTheSaveArea) {
+  const data::DataSystem data_tables;  // the sandbox the save area is read through
+  const testing_support::TempFolder folder;
+  data::SetSandboxRoots((folder.Root() + "/bundle/").c_str(), (folder.Root() + "/save/").c_str());
+  std::filesystem::create_directories(folder.Path("bundle/tex"));
+  std::filesystem::create_directories(folder.Path("save/tex"));
+  folder.Write("save/tex/level1_0.png", "inside");
+  folder.Write("outside.png", "outside");
+  folder.Write("bundle/tex/level1_3.png", "game folder");
+  std::filesystem::create_symlink(folder.Path("outside.png"), folder.Path("save/tex/link.png"));
+  const std::optional<std::vector<uint8_t>> inside = graphics::ReadSaveAreaPageFile("tex/level1_0.png");
+  ASSERT_TRUE(inside.has_value());
+  EXPECT_EQ(std::string(inside->begin(), inside->end()), "inside");
+  for (const std::string& name :
+       {std::string("../outside.png"), std::string("tex/../../outside.png"), folder.Path("outside.png"),
+        std::string("tex/link.png"), std::string("tex/level1_3.png"), std::string("")})
+    EXPECT_FALSE(graphics::ReadSaveAreaPageFile(name).has_value()) << name;
+  data::SetSandboxRoots("", "");
+}
+
+// Unloading a group while its reads are on their way ends its loads at once; the reads that come
+// back later are dropped (they neither build a page nor feed a later load), and a manager gone
+// before its reads come back leaves them somewhere harmless to land.
+TEST(TextureLoad, UnloadOrManagerGoneWhileReadsAreInFlight) {
+  {
+    LoadFixture f;
+    f.PutRedPages();
+    ASSERT_TRUE(f.loads.LoadGroup(0, false, true));
+    f.loads.Update();  // the reads are queued
+    ASSERT_EQ(g_jobs.size(), 2u);
+    EXPECT_TRUE(f.loads.UnloadGroup(0));
+    UpdateUntilIdle(f.loads);
+    EXPECT_EQ(f.loads.PendingRequests(), 0u) << "the loads do not wait for their reads";
+    RunJobs();  // the reads come back to no one
+    UpdateUntilIdle(f.loads);
+    EXPECT_FALSE(f.Page(0).Ready());
+    EXPECT_FALSE(f.Page(1).Ready());
+    EXPECT_EQ(f.loads.GetGroupStatus(0), GroupStatus::Unloaded);
+    // A later load reads its files again and ends loaded.
+    g_files["tex/level1_3.png"] = image_test::Png(std::vector<uint32_t>(16, 0xFF00FF00), 4, 4);
+    ASSERT_TRUE(f.loads.LoadGroup(0, false, true));
+    FinishLoads(f.loads);
+    EXPECT_EQ(f.loads.PendingRequests(), 0u);
+    EXPECT_EQ(f.loads.GetGroupStatus(0), GroupStatus::Fetched);
+    EXPECT_EQ(f.Page(1).width, 4);
+  }
+  auto f = std::make_unique<LoadFixture>();
+  g_files["tex/level1_0.png"] = image_test::Png(kRedImage, 2, 2);
+  ASSERT_TRUE(f->loads.LoadGroup(0, false, true));
+  f->loads.Update();
+  ASSERT_EQ(g_jobs.size(), 2u);
+  f.reset();
+  RunJobs();  // the sanitizer build catches a read that lands in freed memory
 }
 
 TEST(TextureLoad, DefaultGroupsAndBadIndicesAreRefusedWithTheirMessages) {

@@ -100,11 +100,16 @@ TEST_F(TextureGroupBuiltins, PrefetchFlushModeAndDebugMessages) {
 // texture_flush of a group whose pages are still on their way cancels their loads, whatever step
 // they have reached: no texture is built after the flush.
 TEST_F(TextureGroupBuiltins, FlushOfAGroupCancelsItsPageLoadsInFlight) {
-  for (int frames_before : {0, 1, 2}) {
+  for (int frames_before : {0, 1, 2, 3, 4}) {
     SCOPED_TRACE(testing::Message() << "frames before the flush " << frames_before);
     EXPECT_EQ(Real(Call("texturegroup_unload", {Str("level1")})), 0);  // each case starts unloaded
     EXPECT_EQ(Real(Call("texturegroup_load", {Str("level1"), Num(1)})), 0);
-    for (int i = 0; i < frames_before; ++i) f->loads.Update();  // read, then decodes queued
+    // The flush comes with the reads on their way, the files in, the decodes on their way, or
+    // the pixels in: the jobs queued before the last frame have run.
+    for (int i = 0; i < frames_before; ++i) {
+      if (i > 0) RunJobs();
+      f->loads.Update();
+    }
     Call("texture_flush", {Str("level1")});
     for (int i = 0; i < 16 && f->loads.PendingRequests() > 0; ++i) {
       RunJobs();
