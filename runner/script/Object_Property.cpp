@@ -201,7 +201,7 @@ ObjectCallStatus CallMethodObject(VVObjectBase* p_self, VVObjectBase* p_other, R
     const int32_t passed = p_argc > 0 ? p_argc : 0;
     const int32_t declared = MethodLengthMember(p_method);
     if (declared <= passed)
-      return Interpreter().CallScriptMethod(p_self, p_other, r_result, p_method, p_argc, p_args);
+      return Interpreter().CallScriptMethod(p_self, p_other, r_result, p_method, p_argc, p_args, passed);
     // Borrowed copies, then undefined ones: the interpreter takes counted copies of its own.
     std::vector<RValue> padded(static_cast<size_t>(declared));
     for (int32_t i = 0; i < declared; ++i) {
@@ -210,7 +210,8 @@ ObjectCallStatus CallMethodObject(VVObjectBase* p_self, VVObjectBase* p_other, R
       else
         RValueInitUndefined(&padded[size_t(i)]);
     }
-    return Interpreter().CallScriptMethod(p_self, p_other, r_result, p_method, declared, padded.data());
+    return Interpreter().CallScriptMethod(p_self, p_other, r_result, p_method, declared, padded.data(),
+                                          passed);
   }
   if (p_method->m_native) {
     GcContextScope context(p_self);

@@ -40,7 +40,7 @@ bool CallstackText(const RValue& p_value, RValue* r_text) {
 }  // namespace
 
 ObjectCallStatus NoBytecodeInterpreter::CallScriptMethod(VVObjectBase*, VVObjectBase*, RValue&, CScriptRef*,
-                                                         int32_t, RValue*) {
+                                                         int32_t, RValue*, int32_t) {
   return InterpreterExceptions().unwinding ? ObjectCallStatus::Exception : ObjectCallStatus::Done;
 }
 

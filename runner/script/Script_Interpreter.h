@@ -56,9 +56,12 @@ class BytecodeInterpreter {
   // The code block the running frame executes.
   virtual CCode* RunningCode() = 0;
   // Runs a method whose code is bytecode (a "Locals" object, padded arguments, the "Arguments"
-  // object when the code uses it). Neutral: nothing runs (Exception while an unwind is on).
+  // object when the code uses it). p_argc counts the arguments padded to the method's "length",
+  // p_passed the ones the caller gave (the first of p_args). Neutral: nothing runs (Exception
+  // while an unwind is on).
   virtual ObjectCallStatus CallScriptMethod(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result,
-                                            CScriptRef* p_method, int32_t p_argc, RValue* p_args) = 0;
+                                            CScriptRef* p_method, int32_t p_argc, RValue* p_args,
+                                            int32_t p_passed) = 0;
   // The arguments of the script the running frame executes (`argument`, `argument0`, ...): the
   // first and their count in out_count; null (and 0) when none.
   virtual RValue* ScriptArguments(int32_t* out_count) = 0;
@@ -77,7 +80,8 @@ class NoBytecodeInterpreter : public BytecodeInterpreter {
   bool UnwindToHandler() override { return false; }
   CCode* RunningCode() override { return nullptr; }
   ObjectCallStatus CallScriptMethod(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result,
-                                    CScriptRef* p_method, int32_t p_argc, RValue* p_args) override;
+                                    CScriptRef* p_method, int32_t p_argc, RValue* p_args,
+                                    int32_t p_passed) override;
   RValue* ScriptArguments(int32_t* out_count) override {
     *out_count = 0;
     return nullptr;

@@ -101,27 +101,39 @@ class VmInterpreter final : public script::BytecodeInterpreter {
   }
 
   script::ObjectCallStatus CallScriptMethod(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result,
-                                            script::CScriptRef* p_method, int32_t p_argc,
-                                            RValue* p_args) override {
+                                            script::CScriptRef* p_method, int32_t p_argc, RValue* p_args,
+                                            int32_t p_passed) override {
     CCode* code = p_method->m_script;
     if (!code || !code->m_bytecode) return script::ObjectCallStatus::Done;
     VVObjectBase* locals = nullptr;
     const bool scoped =
         script::IsKind(p_method->m_value, script::ValueKind::Object) && p_method->m_value.pObj;
+    const bool uses_arguments = (code->m_code_flags & script::kCodeUsesArguments) != 0;
     if (!(code->m_code_flags & script::kCodeWithoutLocals))
-      locals = CreateLocalsObject(code->m_locals > 0 ? code->m_locals : (scoped ? 1 : 0));
+      locals = CreateLocalsObject(code->m_locals > 0 ? code->m_locals : (scoped || uses_arguments ? 1 : 0));
     if (locals && scoped) {
       locals->m_prototype = p_method->m_value.pObj;
       script::GCWriteBarrier(locals, locals->m_prototype);
     }
-    // The locals object goes with the call unless the code keeps it (the collector frees it then).
+    // The "Arguments" object is the locals' first member, where an inner function's argument
+    // scope finds the arguments it captured.
+    if (locals && uses_arguments) {
+      RValue arguments;
+      script::RValueInitUndefined(&arguments);
+      script::CreateArgumentsObject(&arguments, p_method, p_passed, p_args, false);
+      script::GcContextScope context(locals);
+      script::RValueAssign(locals->GetOrCreateVariable(0), &arguments);
+      script::RValueFree(&arguments);
+    }
+    // The locals object goes with the call unless the code keeps it or its "Arguments" object
+    // (the collector frees it then).
     struct LocalsRelease {
       VVObjectBase* locals;
       bool keep;
       ~LocalsRelease() {
         if (locals && !keep) FreeLocalsObject(locals);
       }
-    } release{locals, (code->m_code_flags & script::kCodeKeepsLocals) != 0};
+    } release{locals, (code->m_code_flags & (script::kCodeKeepsLocals | script::kCodeUsesArguments)) != 0};
     VMExecuteCode(code, p_self, p_other, &r_result, locals, p_argc, p_args);
     return script::ObjectCallStatus::Done;
   }

@@ -27,7 +27,7 @@ DisposeLog& Log() {
 class RecordingInterpreter final : public NoBytecodeInterpreter {
  public:
   ObjectCallStatus CallScriptMethod(VVObjectBase* p_self, VVObjectBase*, RValue&, CScriptRef*, int32_t,
-                                    RValue*) override {
+                                    RValue*, int32_t) override {
     ++Log().calls;
     Log().self = p_self;
     return ObjectCallStatus::Done;

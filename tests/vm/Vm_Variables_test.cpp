@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "runner/vm/Vm_Frame.h"
 #include "tests/vm/Vm_Fixture.h"
 
 namespace vm {
@@ -18,8 +19,23 @@ using script::testing_support::I32;
 using script::testing_support::Real;
 using script::testing_support::Undefined;
 using testing_support::Describe;
+using testing_support::MethodOf;
 using testing_support::OwnedValue;
 using testing_support::VmTest;
+
+// A built-in that returns a method value of the script "inner" whose captured scope is the locals
+// object of the bytecode level calling it (none when that level has none).
+void CaptureScope(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue*) {
+  int32_t inner = -1;
+  if (!script::FindFunctionIndexByName("inner", &inner)) return;
+  script::RValueInitFunctionMethod(&r_result, inner, nullptr);
+  VMFrame* frame = CurrentFrame();
+  if (VVObjectBase* locals = frame ? frame->Level().locals : nullptr) {
+    auto* method = static_cast<script::CScriptRef*>(r_result.pObj);
+    script::RValueInitObject(&method->m_value, locals);
+    script::GCWriteBarrier(method, locals);
+  }
+}
 
 class VariablesTest : public VmTest {
  protected:
@@ -29,6 +45,17 @@ class VariablesTest : public VmTest {
     EXPECT_TRUE(script::IsKind(*result, script::ValueKind::Real))
         << p_body << " gave kind " << (*result).kind;
     return (*result).val;
+  }
+  // Calls p_method through the block "call_value": its result described, or its error's start.
+  void ExpectCallGives(const OwnedValue& p_method, const char* p_expected) {
+    OwnedValue result;
+    const std::string error = script::testing_support::ThrownMessage([&] {
+      result = Run("call_value", {p_method, Real(0)});
+    });
+    if (error != "<nothing thrown>")
+      EXPECT_EQ(error.rfind(p_expected, 0), 0u) << error;
+    else
+      EXPECT_EQ(Describe(*result), p_expected);
   }
 };
 
@@ -343,18 +370,50 @@ TEST_F(VariablesTest, OuterArgumentScopesReachTheArgumentsTheyCaptured) {
     near->m_prototype = far;
     far->m_prototype = KeptStruct("no_arguments");
     script::RValueInitObject(&ref->m_value, near);
-    OwnedValue result;
-    const std::string error = script::testing_support::ThrownMessage([&] {
-      result = Run("call_value", {method_value, Real(0)});
-    });
-    if (error != "<nothing thrown>")
-      EXPECT_EQ(error.rfind(c.expected, 0), 0u) << error;
-    else
-      EXPECT_EQ(Describe(*result), c.expected);
+    ExpectCallGives(method_value, c.expected);
     // A store lands in the captured list itself.
     VVObjectBase* list = script::InnerObjectOf(near->FindVariable(0)->pObj);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(Describe(list->m_slots[1]), c.near_second);
+  }
+}
+
+// A bytecode method whose code uses the "Arguments" object (code flag 1), called by the runtime,
+// has its locals object made with the "Arguments" object of its call as first member, and kept
+// after the call: an inner method that captured the locals reads the outer call's arguments
+// through its argument scope one level out after the outer call returned. Locals kept for another
+// reason (code flag 2) hold no "Arguments" object.
+TEST_F(VariablesTest, AMethodUsingItsArgumentsObjectLeavesItToTheScopesItsLocalsReach) {
+  script::RegisterBuiltinFunction("capture_scope", CaptureScope, 0);
+  struct Case {
+    const char* outer;  // the outer script's declaration
+    const char* inner;  // the inner method's code
+    const char* expected;
+  } cases[] = {
+      {"args=2 flags=1", "push.v $#256$ argscope\nret.v", "real 3"},
+      {"args=2 flags=1", "push.v $#257$ argscope\nret.v", "real 4"},
+      {"args=2 flags=1 locals=2", "push.v $#257$ argscope\nret.v", "real 4"},
+      {"args=3 flags=1", "push.v $#258$ argscope\nret.v", "undefined"},
+      {"args=2 flags=1", "push.v $#512$ argscope\nret.v",
+       "Unable to find any instance for argument scope '2 / 0'"},
+      {"args=2 locals=2 flags=2", "push.v $#256$ argscope\nret.v",
+       "Unable to find any instance for argument scope '1 / 0'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.outer) + ": " + c.inner);
+    ASSERT_TRUE(Load(std::string(".code call_value args=2\npush.v $argument1$ arg\npush.v $argument0$ arg\n"
+                                 "call.v 0\nret.v\n.end\n.code outer script ") +
+                     c.outer + "\ncall.i capture_scope 0\nret.v\n.end\n.code inner script\n" + c.inner +
+                     "\n.end\n"));
+    OwnedValue outer = MethodOf("outer", nullptr);
+    RValue arguments[] = {Real(3), Real(4)};
+    OwnedValue captured;
+    ASSERT_EQ(script::CallMethodObject(m_global, m_global, *captured.Get(),
+                                       static_cast<script::CScriptRef*>((*outer).pObj), 2, arguments),
+              script::ObjectCallStatus::Done);
+    ASSERT_TRUE(script::IsKind(*captured, script::ValueKind::Object)) << Describe(*captured);
+    m_global->SetMemberRValue("captured", captured.Get());  // held where the collector sees it
+    ExpectCallGives(captured, c.expected);
   }
 }
 
