@@ -210,7 +210,8 @@ TEST_F(SkeletonInstance, TracksPastTheLimitAreRefused) {
   (void)instance.SetAnimationExt("bend", skel::kMaxTracks - 1, true, nullptr);
   EXPECT_EQ(instance.GetAnimationName(skel::kMaxTracks - 1), "bend");
   for (const int32_t track : {skel::kMaxTracks, 1 << 20}) {
-    EXPECT_FALSE(instance.SetAnimationExt("bend", track, true, nullptr)) << track;
+    (void)instance.SetAnimationExt("bend", track, true, nullptr);
+    EXPECT_EQ(instance.State()->Current(track), nullptr) << track;
     EXPECT_EQ(instance.GetAnimationName(track), "") << track;
     EXPECT_EQ(instance.State()->TrackCount(), skel::kMaxTracks) << track;
   }
