@@ -27,6 +27,8 @@
 // centres). They allocate nothing; a box edge that is not finite gives no collision, and sample
 // ranges are clipped to +-2^24, where single precision stops telling pixels apart.
 //
+// The tile tests answer the same of one tile of a tile map, through the tile set sprite's mask.
+//
 // Threads: main thread only.
 
 #include <array>
@@ -97,6 +99,14 @@ struct RectF {
   float top = 0;
   float right = 0;
   float bottom = 0;
+};
+
+// The corners of a tile: top-left, top-right, bottom-right, bottom-left. A tile test takes two,
+// the cell's in the room and the tile's in the tile set sprite's image (already mirrored,
+// flipped and turned as the cell says), and maps room points through them.
+struct TileQuad {
+  float x[4] = {};
+  float y[4] = {};
 };
 
 enum class NineSliceTileMode : int32_t {
@@ -255,6 +265,23 @@ class CSprite {
                                   const Placement& p_other_at) const;
   [[nodiscard]] bool CollideMasksInteger(const Placement& p_at, const CSprite* p_other,
                                          const Placement& p_other_at) const;
+
+  // --- Tile tests (Sprite_Tile_Collision.cpp) ---------------------------------------------------
+  // Called on the tile set's sprite with its frame-0 mask (a missing mask is solid), the cell's
+  // room quad and the tile's image quad: whether a set pixel of the tile meets the rectangle, the
+  // ellipse inscribed in it (both min x, min y, max x, max y), or the line (p_x1 <= p_x2).
+  [[nodiscard]] bool TileCollideRectangle(std::span<const uint8_t> p_mask, const TileQuad& p_cell,
+                                          const TileQuad& p_source, const RectF& p_rect) const;
+  [[nodiscard]] bool TileCollideEllipse(std::span<const uint8_t> p_mask, const TileQuad& p_cell,
+                                        const TileQuad& p_source, const RectF& p_rect) const;
+  [[nodiscard]] bool TileCollideLine(std::span<const uint8_t> p_mask, const TileQuad& p_cell,
+                                     const TileQuad& p_source, float p_x1, float p_y1, float p_x2,
+                                     float p_y2) const;
+  // Called on an instance's sprite placed at p_at: whether its mask meets a set pixel of the tile
+  // of p_tileset (p_tile_mask its frame-0 mask).
+  [[nodiscard]] bool TileCollideInstance(const Placement& p_at, const TileQuad& p_cell,
+                                         const TileQuad& p_source, std::span<const uint8_t> p_tile_mask,
+                                         const CSprite& p_tileset) const;
 
   // --- Drawing (Sprite_Draw.cpp) ----------------------------------------------------------------
   // Sub-images pick floor(s) wrapped into the frames; a sprite with its own sequence draws

@@ -100,6 +100,7 @@ void CBackground::Clear() {
   further = -1;
   frame_time = 0;
   frame_table = nullptr;
+  sprite_index = -1;
 }
 
 void CBackground::FreeTexture() {

@@ -90,6 +90,10 @@ class CBackground {
   int32_t further = -1;
   int64_t frame_time = 0;                // microseconds per animation frame
   const uint8_t* frame_table = nullptr;  // tile_count x frames_per_tile int32 in the game data
+  // The sprite whose frame-0 mask holds the tiles' pixels (tile image k at column k % (sprite
+  // width / tile width), row k / that, no borders), -1 for none: cells then collide whole. The
+  // game data's record names no sprite, so a loaded tile set has none.
+  int32_t sprite_index = -1;
 
  private:
   std::unique_ptr<graphics::TPageEntry> m_owned_entry;

@@ -109,11 +109,12 @@ bool RunTilemapQuery(const ShapeQuery& p_query, int32_t p_element) {
     case Shape::Point:
       return TilemapPointPlace(p_query.x1, p_query.y1, p_element);
     case Shape::Rectangle:
-      return TilemapCollisionRect(p_query.x1, p_query.y1, p_query.x2, p_query.y2, p_element);
+      return TilemapCollisionRect(p_query.x1, p_query.y1, p_query.x2, p_query.y2, p_element, p_query.precise);
     case Shape::Ellipse:
-      return TilemapCollisionEllipse(p_query.x1, p_query.y1, p_query.x2, p_query.y2, p_element);
+      return TilemapCollisionEllipse(p_query.x1, p_query.y1, p_query.x2, p_query.y2, p_element,
+                                     p_query.precise);
     case Shape::Line:
-      return TilemapCollisionLine(p_query.x1, p_query.y1, p_query.x2, p_query.y2, p_element);
+      return TilemapCollisionLine(p_query.x1, p_query.y1, p_query.x2, p_query.y2, p_element, p_query.precise);
   }
   return false;
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "runner/script/Script.h"
 #include "runner/world/Instance_BBox.h"
@@ -27,6 +28,7 @@ namespace sprite {
 class CSprite;
 class CSkeletonInstance;
 struct SelfSprite;
+struct TileQuad;
 }  // namespace sprite
 
 namespace world {
@@ -173,6 +175,10 @@ class CInstance final : public script::VVObjectBase {
   bool CollisionEllipse(float p_x1, float p_y1, float p_x2, float p_y2, bool p_precise);
   bool CollisionLine(float p_x1, float p_y1, float p_x2, float p_y2, bool p_precise);
   bool CollidesWithInstance(CInstance* p_other, bool p_refresh_boxes);
+  // The instance's mask, where its box now lies, against the pixels of one tile (p_cell in the
+  // room, p_source in the tile set sprite's image, p_tile_mask that sprite's frame-0 mask).
+  [[nodiscard]] bool CollidesWithTile(const sprite::TileQuad& p_cell, const sprite::TileQuad& p_source,
+                                      std::span<const uint8_t> p_tile_mask, const sprite::CSprite& p_tileset);
 
   // --- Spatial index (Spatial_Index.cpp) ------------------------------------------------------
   // Moves the instance to the front of the collision list when its object has collision events.

@@ -107,6 +107,13 @@ bool CInstance::CollisionPoint(float p_x, float p_y, bool p_precise) {
   return sprite->CollidePoint(at, p_x, p_y);
 }
 
+bool CInstance::CollidesWithTile(const sprite::TileQuad& p_cell, const sprite::TileQuad& p_source,
+                                 std::span<const uint8_t> p_tile_mask, const sprite::CSprite& p_tileset) {
+  const sprite::CSprite* sprite = CollisionSprite();
+  return HasShape(sprite) &&
+         sprite->TileCollideInstance(PlacementOf(*this, false), p_cell, p_source, p_tile_mask, p_tileset);
+}
+
 bool CInstance::CollisionRectangle(float p_x1, float p_y1, float p_x2, float p_y2, bool p_precise) {
   RefreshBoundingBox(true);
   const float m = Margin(0);

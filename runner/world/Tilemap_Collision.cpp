@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <utility>
 
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
@@ -15,24 +17,67 @@ namespace world {
 
 namespace {
 
-// The tile index bits of a tile word (the rest are mirror, flip and rotation).
+// The tile index bits of a tile word, then its mirror, flip and quarter-turn bits.
 constexpr uint32_t kTileIndexBits = 0x0007FFFFu;
+constexpr uint32_t kTileMirror = 0x10000000u;
+constexpr uint32_t kTileFlip = 0x20000000u;
+constexpr uint32_t kTileTransformBits = 0x70000000u;  // the turns count only with one of these set
+constexpr int32_t kTileTurnShift = 30;
 
 // A tilemap ready to be tested: its element, its tile set and where its cells start.
 struct PreparedTilemap {
   const CTilemapElement* element = nullptr;
   const CBackground* tileset = nullptr;
-  float ox = 0, oy = 0;  // the top-left of cell (0, 0)
-  float tw = 0, th = 0;  // a cell's size
-  int32_t frame = 0;     // the tile set's animation frame the cells show
+  const sprite::CSprite* tiles = nullptr;  // the tile set's sprite, when it has one
+  std::span<const uint8_t> tile_mask;      // its frame-0 mask
+  int32_t tiles_per_row = 1;               // of that sprite's image
+  float ox = 0, oy = 0;                    // the top-left of cell (0, 0)
+  float tw = 0, th = 0;                    // a cell's size
+  int32_t frame = 0;                       // the tile set's animation frame the cells show
 
-  [[nodiscard]] bool CellSolid(int32_t p_column, int32_t p_row) const {
-    const uint32_t word = element->cells[size_t(p_row) * size_t(element->width) + size_t(p_column)];
-    const uint32_t index = word & element->mask & GlobalTilemapMask() & kTileIndexBits;
-    return index != 0 && tileset->FrameImage(int32_t(index), frame) != 0;
+  [[nodiscard]] uint32_t Word(int32_t p_column, int32_t p_row) const {
+    return element->cells[size_t(p_row) * size_t(element->width) + size_t(p_column)] & element->mask &
+           GlobalTilemapMask();
   }
+  // The tile image the cell shows, 0 for an empty cell.
+  [[nodiscard]] int32_t Image(int32_t p_column, int32_t p_row) const {
+    const uint32_t index = Word(p_column, p_row) & kTileIndexBits;
+    return index == 0 ? 0 : tileset->FrameImage(int32_t(index), frame);
+  }
+  [[nodiscard]] bool CellSolid(int32_t p_column, int32_t p_row) const { return Image(p_column, p_row) != 0; }
+  // Whether the cells collide by the tiles' pixels when the query asks for precision.
+  [[nodiscard]] bool TilesPrecise() const { return tiles && tiles->IsPrecise(); }
   [[nodiscard]] float CellLeft(int32_t p_column) const { return float(p_column) * tw + ox; }
   [[nodiscard]] float CellTop(int32_t p_row) const { return float(p_row) * th + oy; }
+  [[nodiscard]] sprite::TileQuad CellQuad(int32_t p_column, int32_t p_row) const {
+    const float left = CellLeft(p_column), top = CellTop(p_row), right = left + tw, bottom = top + th;
+    return {{left, right, right, left}, {top, top, bottom, bottom}};
+  }
+  // The tile's corners in the sprite's image (top-left first), mirrored, flipped, then turned a
+  // quarter per turn, each turn moving the corners one place on.
+  [[nodiscard]] sprite::TileQuad SourceQuad(int32_t p_column, int32_t p_row) const {
+    const int32_t image = Image(p_column, p_row);
+    const float x0 = float(image % tiles_per_row) * tw, y0 = float(image / tiles_per_row) * th;
+    sprite::TileQuad quad{{x0, x0 + tw, x0 + tw, x0}, {y0, y0, y0 + th, y0 + th}};
+    const uint32_t word = Word(p_column, p_row);
+    if ((word & kTileTransformBits) == 0) return quad;
+    if (word & kTileMirror)
+      for (int32_t i = 0; i < 4; ++i) quad.x[i] = quad.x[i] == x0 ? x0 + tw : x0;
+    if (word & kTileFlip)
+      for (int32_t i = 0; i < 4; ++i) quad.y[i] = quad.y[i] == y0 ? y0 + th : y0;
+    const int32_t turns = int32_t(word >> kTileTurnShift);
+    sprite::TileQuad turned;
+    for (int32_t i = 0; i < 4; ++i) {
+      turned.x[i] = quad.x[(i + 4 - turns) % 4];
+      turned.y[i] = quad.y[(i + 4 - turns) % 4];
+    }
+    return turned;
+  }
+  // The top-left of the tile in the sprite's image, before any transform.
+  [[nodiscard]] std::pair<float, float> SourceOrigin(int32_t p_column, int32_t p_row) const {
+    const int32_t image = Image(p_column, p_row);
+    return {float(image % tiles_per_row) * tw, float(image / tiles_per_row) * th};
+  }
 };
 
 // The element as a tilemap with cells on a layer of the target room, or none. A missing tile
@@ -50,6 +95,13 @@ bool Prepare(int32_t p_element, const char* p_test, PreparedTilemap* out_map) {
   }
   if (tileset->tile_width <= 0 || tileset->tile_height <= 0) return false;
   PreparedTilemap& map = *out_map;
+  if (tileset->sprite_index >= 0) {
+    // A tile set that names a sprite collides only through it.
+    map.tiles = sprite::FindSpriteByIndex(tileset->sprite_index);
+    if (!map.tiles || map.tiles->frame_count <= 0) return false;
+    map.tile_mask = map.tiles->GetMaskData(0);
+    map.tiles_per_row = std::max(map.tiles->width / tileset->tile_width, 1);
+  }
   map.element = tilemap;
   map.tileset = tileset;
   map.ox = tilemap->x + layer->x_offset;
@@ -131,6 +183,18 @@ bool BoxMeetsCell(const CInstance& p_instance, float p_left, float p_top, float 
              std::floor(std::fmin(p_instance.bbox_bottom, p_bottom) + 0.5f);
 }
 
+// The normalised rectangle against a cell before its pixels are tested: the cell's right and
+// bottom edges must pass the rectangle's low edges, its left and top reach the high ones.
+bool CellOverlaps(const sprite::TileQuad& p_cell, const sprite::RectF& p_rect) {
+  return p_cell.x[1] > p_rect.left && p_cell.x[0] <= p_rect.right && p_cell.y[2] > p_rect.top &&
+         p_cell.y[0] <= p_rect.bottom;
+}
+
+// The query's corners as a rectangle, min before max.
+sprite::RectF QueryRect(float p_x1, float p_y1, float p_x2, float p_y2) {
+  return {std::fmin(p_x1, p_x2), std::fmin(p_y1, p_y2), std::fmax(p_x1, p_x2), std::fmax(p_y1, p_y2)};
+}
+
 }  // namespace
 
 bool TilemapPointPlace(float p_x, float p_y, int32_t p_element) {
@@ -139,45 +203,92 @@ bool TilemapPointPlace(float p_x, float p_y, int32_t p_element) {
   const float u = (p_x - map.ox) / map.tw, v = (p_y - map.oy) / map.th;
   if (!(u >= 0) || !(v >= 0) || u >= float(map.element->width) || v >= float(map.element->height))
     return false;
-  return map.CellSolid(int32_t(u), int32_t(v));
+  const int32_t column = int32_t(u), row = int32_t(v);
+  if (!map.CellSolid(column, row)) return false;
+  if (!map.TilesPrecise()) return true;
+  // The point's place in the cell, carried to the same place of the (transformed) tile.
+  const float fu = u - float(column), fv = v - float(row);
+  const sprite::TileQuad source = map.SourceQuad(column, row);
+  const auto [x0, y0] = map.SourceOrigin(column, row);
+  const float tu =
+      std::nearbyint(source.x[0] + (source.x[1] - source.x[0]) * fu + (source.x[3] - source.x[0]) * fv);
+  const float tv =
+      std::nearbyint(source.y[0] + (source.y[1] - source.y[0]) * fu + (source.y[3] - source.y[0]) * fv);
+  return map.tiles->MaskPixelSet(int64_t(std::clamp(tu, x0, x0 + map.tw - 1)),
+                                 int64_t(std::clamp(tv, y0, y0 + map.th - 1)), map.tile_mask);
 }
 
 namespace {
 
-// Whether a solid cell within the box (p_x1, p_y1)-(p_x2, p_y2) passes p_meets(left, top, right,
-// bottom of the cell).
+// Whether a solid cell within the box (p_x1, p_y1)-(p_x2, p_y2) passes p_meets(column, row).
 template <typename Meets>
-bool AnySolidCellInBox(int32_t p_element, const char* p_test, float p_x1, float p_y1, float p_x2, float p_y2,
+bool AnySolidCellInBox(const PreparedTilemap& p_map, float p_x1, float p_y1, float p_x2, float p_y2,
                        Meets&& p_meets) {
-  PreparedTilemap map;
   CellRange range;
-  if (!Prepare(p_element, p_test, &map) || !RangeOf(map, p_x1, p_y1, p_x2, p_y2, &range)) return false;
-  return AnyCell(map, range, [&](int32_t p_column, int32_t p_row) {
-    const float left = map.CellLeft(p_column), top = map.CellTop(p_row);
-    return p_meets(left, top, left + map.tw, top + map.th);
-  });
+  if (!RangeOf(p_map, p_x1, p_y1, p_x2, p_y2, &range)) return false;
+  return AnyCell(p_map, range, p_meets);
 }
 
 }  // namespace
 
-bool TilemapCollisionRect(float p_x1, float p_y1, float p_x2, float p_y2, int32_t p_element) {
-  return AnySolidCellInBox(p_element, "Tilemap_CollisionRect", p_x1, p_y1, p_x2, p_y2,
-                           [](float, float, float, float) { return true; });
+bool TilemapCollisionRect(float p_x1, float p_y1, float p_x2, float p_y2, int32_t p_element, bool p_precise) {
+  PreparedTilemap map;
+  if (!Prepare(p_element, "Tilemap_CollisionRect", &map)) return false;
+  const bool by_pixels = p_precise && map.TilesPrecise();
+  const sprite::RectF rect = QueryRect(p_x1, p_y1, p_x2, p_y2);
+  return AnySolidCellInBox(map, p_x1, p_y1, p_x2, p_y2, [&](int32_t p_column, int32_t p_row) {
+    if (!by_pixels) return true;
+    const sprite::TileQuad cell = map.CellQuad(p_column, p_row);
+    return CellOverlaps(cell, rect) &&
+           map.tiles->TileCollideRectangle(map.tile_mask, cell, map.SourceQuad(p_column, p_row), rect);
+  });
 }
 
-bool TilemapCollisionEllipse(float p_x1, float p_y1, float p_x2, float p_y2, int32_t p_element) {
-  return AnySolidCellInBox(p_element, "Tilemap_CollisionRect", p_x1, p_y1, p_x2, p_y2,
-                           [&](float p_left, float p_top, float p_right, float p_bottom) {
-                             return EllipseMeetsRect(p_x1, p_y1, p_x2, p_y2, p_left, p_top, p_right,
-                                                     p_bottom);
-                           });
+bool TilemapCollisionEllipse(float p_x1, float p_y1, float p_x2, float p_y2, int32_t p_element,
+                             bool p_precise) {
+  PreparedTilemap map;
+  if (!Prepare(p_element, "Tilemap_CollisionRect", &map)) return false;
+  const bool by_pixels = p_precise && map.TilesPrecise();
+  const sprite::RectF rect = QueryRect(p_x1, p_y1, p_x2, p_y2);
+  return AnySolidCellInBox(map, p_x1, p_y1, p_x2, p_y2, [&](int32_t p_column, int32_t p_row) {
+    const sprite::TileQuad cell = map.CellQuad(p_column, p_row);
+    if (!by_pixels)
+      return EllipseMeetsRect(p_x1, p_y1, p_x2, p_y2, cell.x[0], cell.y[0], cell.x[1], cell.y[2]);
+    return CellOverlaps(cell, rect) &&
+           map.tiles->TileCollideEllipse(map.tile_mask, cell, map.SourceQuad(p_column, p_row), rect);
+  });
 }
 
-bool TilemapCollisionLine(float p_x1, float p_y1, float p_x2, float p_y2, int32_t p_element) {
-  return AnySolidCellInBox(p_element, "Tilemap_CollisionLine", p_x1, p_y1, p_x2, p_y2,
-                           [&](float p_left, float p_top, float p_right, float p_bottom) {
-                             return LineMeetsRect(p_x1, p_y1, p_x2, p_y2, p_left, p_top, p_right, p_bottom);
-                           });
+bool TilemapCollisionLine(float p_x1, float p_y1, float p_x2, float p_y2, int32_t p_element, bool p_precise) {
+  PreparedTilemap map;
+  if (!Prepare(p_element, "Tilemap_CollisionLine", &map)) return false;
+  if (p_x1 > p_x2) {
+    std::swap(p_x1, p_x2);
+    std::swap(p_y1, p_y2);
+  }
+  const bool by_pixels = p_precise && map.TilesPrecise();
+  const sprite::RectF rect = QueryRect(p_x1, p_y1, p_x2, p_y2);
+  return AnySolidCellInBox(map, p_x1, p_y1, p_x2, p_y2, [&](int32_t p_column, int32_t p_row) {
+    const sprite::TileQuad cell = map.CellQuad(p_column, p_row);
+    const float left = cell.x[0], top = cell.y[0], right = cell.x[1], bottom = cell.y[2];
+    if (!by_pixels) return LineMeetsRect(p_x1, p_y1, p_x2, p_y2, left, top, right, bottom);
+    if (!CellOverlaps(cell, rect)) return false;
+    // The part of the line over the cell's columns.
+    float x1 = p_x1, y1 = p_y1, x2 = p_x2, y2 = p_y2;
+    if (x1 != x2) {
+      const float slope = (p_y2 - p_y1) / (p_x2 - p_x1);
+      if (x1 < left) {
+        y1 += (left - x1) * slope;
+        x1 = left;
+      }
+      if (x2 > right) {
+        y2 = y1 + (right - x1) * slope;
+        x2 = right;
+      }
+    }
+    if ((y1 < top && y2 < top) || (y1 >= bottom && y2 >= bottom)) return false;
+    return map.tiles->TileCollideLine(map.tile_mask, cell, map.SourceQuad(p_column, p_row), x1, y1, x2, y2);
+  });
 }
 
 bool TilemapInstancePlace(CInstance& p_instance, float p_x, float p_y, int32_t p_element, bool p_precise) {
@@ -194,11 +305,15 @@ bool TilemapInstancePlace(CInstance& p_instance, float p_x, float p_y, int32_t p
   if (!RangeOf(map, std::fmax(p_instance.bbox_left, map.ox), std::fmax(p_instance.bbox_top, map.oy),
                std::fmin(p_instance.bbox_right, right), std::fmin(p_instance.bbox_bottom, bottom), &range))
     return false;
-  const bool by_mask = p_precise && shape->collision_kind == sprite::CollisionKind::Precise;
+  const bool by_pixels = p_precise && (shape->IsPrecise() || map.TilesPrecise());
   return AnyCell(map, range, [&](int32_t p_column, int32_t p_row) {
     const float left = map.CellLeft(p_column), top = map.CellTop(p_row);
-    if (by_mask) return p_instance.CollisionRectangle(left, top, left + map.tw - 1, top + map.th - 1, true);
-    return BoxMeetsCell(p_instance, left, top, left + map.tw, top + map.th);
+    if (!by_pixels) return BoxMeetsCell(p_instance, left, top, left + map.tw, top + map.th);
+    // A tile set without a sprite has solid cells: the mask against the cell's rectangle.
+    if (!map.tiles)
+      return p_instance.CollisionRectangle(left, top, left + map.tw - 1, top + map.th - 1, true);
+    return p_instance.CollidesWithTile(map.CellQuad(p_column, p_row), map.SourceQuad(p_column, p_row),
+                                       map.tile_mask, *map.tiles);
   });
 }
 

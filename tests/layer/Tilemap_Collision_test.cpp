@@ -1,13 +1,19 @@
 // Collision queries against tilemaps: every shape query and the list forms meet a tilemap where
 // one of its non-empty cells meets the shape, and give the tilemap's reference; empty cells, an
-// element that is not a tilemap and a tilemap out of reach meet nothing.
+// element that is not a tilemap and a tilemap out of reach meet nothing. A tile set with a precise
+// sprite collides by the tile's pixels, mirrored, flipped and turned as each cell says.
 
 #include "runner/world/Tilemap_Collision.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "runner/data/Data.h"
 #include "runner/data/Ds_Containers.h"
+#include "runner/layer/Tilemap_Main.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/world/World_Builtins.h"
 #include "runner/world/World_Host.h"
 #include "tests/layer/Tilemap_Fixture.h"
@@ -102,6 +108,118 @@ TEST_F(TilemapCollisionTest, CellsOutsideTheMasksAndOtherElementsMeetNothing) {
   ASSERT_TRUE(world::TilemapPosition(m_tilemap, &x, &y));
   EXPECT_EQ(x, 32);
   EXPECT_EQ(y, 32);
+}
+
+// One tile whose pixels are a strip: a tile set of 16-pixel tiles whose sprite (32 x 16, two
+// tiles to a row) is precise, its tile image 1 (the right half) set only over the 8 x 4 pixels
+// at its top-left. Cell (1, 1) of a 4 x 4 map at (32, 32) shows tile 1, so the cell covers
+// 48 <= x < 64 and 48 <= y < 64.
+class TilemapPreciseTest : public TilemapCollisionTest {
+ protected:
+  void SetUp() override {
+    TilemapCollisionTest::SetUp();
+    sprite::Sprite_Init();
+    auto tiles = std::make_unique<sprite::CSprite>();
+    tiles->width = 32;
+    tiles->height = 16;
+    tiles->frame_count = 1;
+    tiles->collision_kind = sprite::CollisionKind::Precise;
+    tiles->bbox_right = 31;
+    tiles->bbox_bottom = 15;
+    tiles->AllocateRuntimeMasks();
+    for (int32_t y = 0; y < 4; ++y)
+      for (int32_t x = 16; x < 24; ++x) tiles->SetMaskPixel(0, x, y, true);
+    m_tiles = tiles.get();
+    world::FindBackgroundByIndex(Tilemap(m_tilemap).tileset_index)->sprite_index =
+        sprite::SpriteAdd(std::move(tiles), "spr_tiles");
+  }
+  void TearDown() override {
+    TilemapCollisionTest::TearDown();
+    sprite::Sprites_Free();
+  }
+  void SetCell(uint32_t p_bits) { Tilemap(m_tilemap).cells[1 * 4 + 1] = 1 | p_bits; }
+  // Every shape query, at the pixel (48 + a, 48 + b) of the cell.
+  bool Query(const char* p_name, float p_a, float p_b, bool p_precise) {
+    const double x = 48 + p_a, y = 48 + p_b;
+    std::vector<double> coordinates;
+    if (std::string(p_name) == "collision_point") coordinates = {x + 0.5, y + 0.5};
+    if (std::string(p_name) == "collision_rectangle") coordinates = {x, y, x + 1, y + 1};
+    if (std::string(p_name) == "collision_ellipse") coordinates = {x, y, x + 1, y + 1};
+    if (std::string(p_name) == "collision_line") coordinates = {x, y + 0.5, x + 1, y + 0.5};
+    std::vector<RValue> arguments;
+    for (double coordinate : coordinates) arguments.push_back(Num(coordinate));
+    arguments.push_back(TilemapRef());
+    arguments.push_back(Num(p_precise ? 1 : 0));
+    arguments.push_back(Num(0));
+    return Met(CallWith(nullptr, nullptr, p_name, arguments));
+  }
+
+  sprite::CSprite* m_tiles = nullptr;
+};
+
+// The cell's bits, a pixel of the cell its tile covers and one it leaves clear (where another
+// transform, or none, would put the strip).
+struct CellTransformCase {
+  const char* name;
+  uint32_t bits;
+  float solid_a, solid_b, hole_a, hole_b;
+};
+const CellTransformCase kCellTransforms[] = {
+    {"plain", 0, 3, 1, 12, 1},                // the strip at the top-left
+    {"mirrored", kTileMirror, 12, 1, 14, 5},  // top-right, lying
+    {"flipped", kTileFlip, 3, 14, 3, 1},      // bottom-left
+    {"mirrored and flipped", kTileMirror | kTileFlip, 12, 14, 3, 1},
+    {"turned", kTileRotate, 14, 3, 9, 1},  // standing at the right edge, at the top
+    {"mirrored and turned", kTileMirror | kTileRotate, 14, 12, 14, 3},
+    {"flipped and turned", kTileFlip | kTileRotate, 1, 3, 14, 3},
+};
+const char* const kShapes[] = {"collision_point", "collision_rectangle", "collision_ellipse",
+                               "collision_line"};
+
+TEST_F(TilemapPreciseTest, EveryShapeMeetsOnlyTheTilesPixelsAsTheCellTurnsThem) {
+  for (const CellTransformCase& c : kCellTransforms) {
+    SetCell(c.bits);
+    for (const char* shape : kShapes) {
+      EXPECT_TRUE(Query(shape, c.solid_a, c.solid_b, true)) << shape << ", " << c.name << ": on the strip";
+      EXPECT_FALSE(Query(shape, c.hole_a, c.hole_b, true))
+          << shape << ", " << c.name << ": in the cell, off it";
+    }
+  }
+}
+
+TEST_F(TilemapPreciseTest, WithoutPrecisionTheShapesMeetTheWholeCellAndThePointDoesNot) {
+  SetCell(0);
+  for (const char* shape : kShapes) {
+    const bool point = std::string(shape) == "collision_point";
+    EXPECT_EQ(Query(shape, 12, 10, false), !point) << shape << ": the point test is precise regardless";
+  }
+  // A tile set sprite that is not precise makes the cells whole again.
+  m_tiles->collision_kind = sprite::CollisionKind::BoundingBox;
+  for (const char* shape : kShapes) EXPECT_TRUE(Query(shape, 12, 10, true)) << shape;
+}
+
+TEST_F(TilemapPreciseTest, AnInstanceMeetsTheTileWhereItsBoxCoversTheTilesPixels) {
+  ASSERT_TRUE(LoadObjects({Named("o_probe")}));
+  auto probe = std::make_unique<sprite::CSprite>();
+  probe->width = probe->height = 1;
+  probe->frame_count = 1;
+  world::CInstance* instance = Spawn(0, 0, 0);
+  instance->SetSpriteIndex(sprite::SpriteAdd(std::move(probe), "spr_probe"));
+  auto place_meeting = [&](float p_a, float p_b) {
+    const RValue met =
+        CallAs(instance, nullptr, "place_meeting", {Num(48 + p_a), Num(48 + p_b), TilemapRef()});
+    EXPECT_EQ(instance->x, 0) << "the instance stays where it was";
+    return script::RValueToReal(met) != 0;
+  };
+  for (const CellTransformCase& c : kCellTransforms) {
+    SetCell(c.bits);
+    EXPECT_TRUE(place_meeting(c.solid_a, c.solid_b)) << c.name;
+    EXPECT_FALSE(place_meeting(c.hole_a, c.hole_b)) << c.name;
+  }
+  // A tile set whose sprite is gone meets nothing.
+  world::FindBackgroundByIndex(Tilemap(m_tilemap).tileset_index)->sprite_index = 40;
+  SetCell(0);
+  EXPECT_FALSE(place_meeting(3, 1));
 }
 
 }  // namespace

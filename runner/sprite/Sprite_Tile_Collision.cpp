@@ -1,0 +1,189 @@
+// The tile tests: a shape or an instance's mask against the pixels of one tile of a tile set
+// whose sprite holds the tiles' masks. A room point (px, py) is taken into the tile set sprite's
+// image through the cell's room quad Q and the tile's image quad P:
+//   tu = (px - Q.x0) * du/dx + P.x0 + (py - Q.y0) * du/dy,
+//   tv = (py - Q.y0) * dv/dy + P.y0 + (px - Q.x0) * dv/dx,
+// with du/dx = (P.x1 - P.x0) / (Q.x1 - Q.x0), dv/dx = (P.y1 - P.y0) / (Q.x1 - Q.x0),
+// du/dy = (P.x3 - P.x0) / (Q.y3 - Q.y0) and dv/dy = (P.y3 - P.y0) / (Q.y3 - Q.y0), so that a
+// mirrored, flipped or turned tile is sampled as it is drawn. The tile covers the image area
+// spanned by P's first three corners. Shapes are sampled at pixel centres; the line at whole
+// room columns (or rows), its last sample on the tile's far edge taking the tile's last pixel.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "runner/script/Script.h"
+#include "runner/sprite/Sprite_Main.h"
+#include "runner/sprite/Sprite_Math.h"
+
+namespace sprite {
+
+namespace {
+
+// Room points mapped into the tile set image, and the tile's area there.
+struct TileMap {
+  const TileQuad& cell;
+  const TileQuad& source;
+  float du_dx, dv_dx, du_dy, dv_dy;
+  float u_low, u_high, v_low, v_high;
+
+  TileMap(const TileQuad& p_cell, const TileQuad& p_source) : cell(p_cell), source(p_source) {
+    du_dx = (p_source.x[1] - p_source.x[0]) / (p_cell.x[1] - p_cell.x[0]);
+    dv_dx = (p_source.y[1] - p_source.y[0]) / (p_cell.x[1] - p_cell.x[0]);
+    du_dy = (p_source.x[3] - p_source.x[0]) / (p_cell.y[3] - p_cell.y[0]);
+    dv_dy = (p_source.y[3] - p_source.y[0]) / (p_cell.y[3] - p_cell.y[0]);
+    u_low = std::min({p_source.x[0], p_source.x[1], p_source.x[2]});
+    u_high = std::max({p_source.x[0], p_source.x[1], p_source.x[2]});
+    v_low = std::min({p_source.y[0], p_source.y[1], p_source.y[2]});
+    v_high = std::max({p_source.y[0], p_source.y[1], p_source.y[2]});
+  }
+  [[nodiscard]] float U(float p_px, float p_py) const {
+    return (p_px - cell.x[0]) * du_dx + source.x[0] + (p_py - cell.y[0]) * du_dy;
+  }
+  [[nodiscard]] float V(float p_px, float p_py) const {
+    return (p_py - cell.y[0]) * dv_dy + source.y[0] + (p_px - cell.x[0]) * dv_dx;
+  }
+  // Inside the tile's half-open area.
+  [[nodiscard]] bool HasOpen(float p_u, float p_v) const {
+    return p_u >= u_low && p_u < u_high && p_v >= v_low && p_v < v_high;
+  }
+};
+
+// The pixel centres of the part of the cell inside p_rect: x from xs while below xe, y likewise.
+struct SampleGrid {
+  float xs, xe, ys, ye;
+};
+SampleGrid GridOver(const RectF& p_rect, const TileQuad& p_cell) {
+  return {detail::ClipSample(detail::FloorOffset(std::max(p_rect.left, p_cell.x[0])) + 0.5f),
+          detail::ClipSample(detail::CeilOffset(std::min(p_rect.right, p_cell.x[2]))),
+          detail::ClipSample(detail::FloorOffset(std::max(p_rect.top, p_cell.y[0])) + 0.5f),
+          detail::ClipSample(detail::CeilOffset(std::min(p_rect.bottom, p_cell.y[2])))};
+}
+
+// The tile pixel under image point (u, v), from the tile set sprite's mask (missing: set).
+bool TilePixel(const CSprite& p_tileset, std::span<const uint8_t> p_mask, float p_u, float p_v) {
+  if (!detail::IsFinite(p_u) || !detail::IsFinite(p_v)) return false;
+  return p_tileset.MaskPixelSet(detail::Trunc(p_u), detail::Trunc(p_v), p_mask);
+}
+
+// The pixel-centre walk over the part of the cell inside p_rect; p_keep filters samples.
+template <typename Keep>
+bool TileSamples(const CSprite& p_tileset, std::span<const uint8_t> p_mask, const TileQuad& p_cell,
+                 const TileQuad& p_source, const RectF& p_rect, Keep&& p_keep) {
+  const TileMap map(p_cell, p_source);
+  const auto [xs, xe, ys, ye] = GridOver(p_rect, p_cell);
+  for (float px = xs; px < xe; px += 1)
+    for (float py = ys; py < ye; py += 1) {
+      if (!p_keep(px, py)) continue;
+      const float u = map.U(px, py), v = map.V(px, py);
+      if (map.HasOpen(u, v) && TilePixel(p_tileset, p_mask, u, v)) return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+bool CSprite::TileCollideRectangle(std::span<const uint8_t> p_mask, const TileQuad& p_cell,
+                                   const TileQuad& p_source, const RectF& p_rect) const {
+  return TileSamples(*this, p_mask, p_cell, p_source, p_rect, [](float, float) { return true; });
+}
+
+bool CSprite::TileCollideEllipse(std::span<const uint8_t> p_mask, const TileQuad& p_cell,
+                                 const TileQuad& p_source, const RectF& p_rect) const {
+  const float cx = (p_rect.left + p_rect.right) / 2, cy = (p_rect.top + p_rect.bottom) / 2;
+  const float rx = (p_rect.right - p_rect.left) / 2, ry = (p_rect.bottom - p_rect.top) / 2;
+  return TileSamples(*this, p_mask, p_cell, p_source, p_rect, [&](float p_px, float p_py) {
+    const float ex = (p_px - cx) / rx, ey = (p_py - cy) / ry;
+    return ex * ex + ey * ey <= 1;
+  });
+}
+
+bool CSprite::TileCollideLine(std::span<const uint8_t> p_mask, const TileQuad& p_cell,
+                              const TileQuad& p_source, float p_x1, float p_y1, float p_x2,
+                              float p_y2) const {
+  const TileMap map(p_cell, p_source);
+  // The tile's closed area; a sample on its far edge takes the last pixel column (or row).
+  auto sample = [&](float p_px, float p_py) {
+    const float u = map.U(p_px, p_py), v = map.V(p_px, p_py);
+    if (!(u >= map.u_low && u <= map.u_high && v >= map.v_low && v <= map.v_high)) return false;
+    int64_t column = detail::Trunc(u), row = detail::Trunc(v);
+    if (column == detail::Trunc(map.u_high)) column = detail::Trunc(map.u_high - 1);
+    if (row == detail::Trunc(map.v_high)) row = detail::Trunc(map.v_high - 1);
+    return MaskPixelSet(column, row, p_mask);
+  };
+  if (p_x1 == p_x2 && p_y1 == p_y2) return sample(p_x2, p_y2);
+  if (std::fabs(p_x2 - p_x1) >= std::fabs(p_y2 - p_y1)) {
+    const int64_t first = detail::Trunc(std::max(p_cell.x[0], p_x1)),
+                  last = detail::Trunc(std::min(p_cell.x[1], p_x2));
+    float y = ((float(first) - p_x1) / (p_x2 - p_x1)) * (p_y2 - p_y1) + p_y1;
+    const float step = (p_y1 - p_y2) / (p_x1 - p_x2);
+    for (int64_t i = first; i <= last; ++i, y += step)
+      if (sample(float(i), y)) return true;
+    return false;
+  }
+  if (p_y1 > p_y2) {
+    std::swap(p_x1, p_x2);
+    std::swap(p_y1, p_y2);
+  }
+  const float last = detail::ClipSample(std::min(p_cell.y[2], p_y2));
+  const float step = (p_x2 - p_x1) / (p_y2 - p_y1);
+  float py = detail::ClipSample(std::max(p_cell.y[0], p_y1));
+  for (float x = ((py - p_y1) / (p_y2 - p_y1)) * (p_x2 - p_x1) + p_x1; py <= last; py += 1, x += step)
+    if (sample(x, py)) return true;
+  return false;
+}
+
+bool CSprite::TileCollideInstance(const Placement& p_at, const TileQuad& p_cell, const TileQuad& p_source,
+                                  std::span<const uint8_t> p_tile_mask, const CSprite& p_tileset) const {
+  if (p_at.xscale == 0 || p_at.yscale == 0) return false;
+  const TileMap map(p_cell, p_source);
+  const auto [xs, xe, ys, ye] = GridOver(p_at.box, p_cell);
+  const std::span<const uint8_t> mask = GetMaskData(p_at.frame);
+  const float rx = 1.0f / p_at.xscale, ry = 1.0f / p_at.yscale;
+  // The sprite's sample range: its mask box, within the image for a precise sprite.
+  float u_low = bbox_left, u_high = bbox_right + 1, v_low = bbox_top, v_high = bbox_bottom + 1;
+  if (IsPrecise()) {
+    u_low = std::max(0.0f, u_low);
+    u_high = std::min(float(width), u_high);
+    v_low = std::max(0.0f, v_low);
+    v_high = std::min(float(height), v_high);
+  }
+  auto has_u = [&](float p_u) { return p_u >= u_low && p_u < u_high; };
+  auto has_v = [&](float p_v) { return p_v >= v_low && p_v < v_high; };
+  auto tile_set = [&](float p_px, float p_py) {
+    const float tu = map.U(p_px, p_py), tv = map.V(p_px, p_py);
+    return map.HasOpen(tu, tv) && TilePixel(p_tileset, p_tile_mask, tu, tv);
+  };
+
+  const double epsilon = script::CompareEpsilon();
+  const double angle = p_at.angle;
+  if (!(angle > epsilon || angle < -epsilon)) {
+    // The image column advances by the reciprocal scale per room column, accumulated.
+    float u = (xs - p_at.x) * rx + float(x_origin);
+    for (float px = xs; px < xe; px += 1, u += rx) {
+      if (!has_u(u)) continue;
+      for (float py = ys; py < ye; py += 1) {
+        if (mask.data()) {
+          const float v = (py - p_at.y) * ry + float(y_origin);
+          if (!has_v(v) || !MaskPixelSet(detail::Trunc(u), detail::Trunc(v), mask)) continue;
+        }
+        if (!p_tile_mask.data() || tile_set(px, py)) return true;
+      }
+    }
+    return false;
+  }
+
+  const detail::Rotation rotation = detail::RotationOf(p_at.angle);
+  for (float px = xs; px < xe; px += 1)
+    for (float py = ys; py < ye; py += 1) {
+      const float dx = px - p_at.x, dy = py - p_at.y;
+      const float u = (dy * rotation.s + dx * rotation.c) * rx + float(x_origin);
+      const float v = (dy * rotation.c - dx * rotation.s) * ry + float(y_origin);
+      if (!has_u(u) || !has_v(v)) continue;
+      if (mask.data() && !MaskPixelSet(detail::Trunc(u), detail::Trunc(v), mask)) continue;
+      if (tile_set(px, py)) return true;
+    }
+  return false;
+}
+
+}  // namespace sprite
