@@ -19,7 +19,9 @@ bool CEvent::LoadFromData(platform::ByteReader& p_file, uint32_t p_offset) {
   if (action == 0) return !p_file.Failed();
   int32_t code_index = p_file.I32At(size_t(action) + 32);
   if (p_file.Failed()) return false;
-  if (code_index != -1 && script::LinkRecord()) m_code = new script::CCode(code_index, 0);
+  // The game carries code as compiled functions (its link record) or as bytecode.
+  if (code_index != -1 && (script::LinkRecord() || script::HasBytecodeEntries()))
+    m_code = new script::CCode(code_index, 0);
   return true;
 }
 

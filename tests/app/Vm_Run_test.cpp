@@ -233,6 +233,16 @@ class VmRunTest : public ::testing::Test {
   }
   std::string TempRoot() const { return m_folder + "/tmp"; }
 
+  // Writes p_file into the test's folder and runs p_program on it for p_frames frames.
+  RunnerRun RunFile(const wad::WadFile& p_file, const char* p_program, int p_frames) {
+    EXPECT_TRUE(p_file.Ok()) << p_file.error;
+    const std::string path = m_folder + "/data.win";
+    EXPECT_TRUE(wad::WriteFileBytes(path, p_file.bytes));
+    return testing_support::RunProgram(
+        p_program, {"-game", path, "-virtualclock", "-headless", "-frames", std::to_string(p_frames)},
+        m_folder + "/output.txt");
+  }
+
   // A game of one painter object in one room: its Create, and with p_restarts its Step, run for
   // p_frames frames.
   RunnerRun RunPainter(const char* p_program, const wad::OptionsDesc& p_options, uint32_t p_window_flags,
@@ -362,17 +372,73 @@ wend:
     wad::RoomDesc room = RoomOf("rm_gathered", objects);
     for (size_t i = 0; i < room.instances.size(); ++i) room.instances[i].x = 10 * int32_t(i + 1);
     wad::AddRooms(game.writer, {room});
-    wad::WadFile file = game.Finish();
-    ASSERT_TRUE(file.Ok()) << file.error;
-    const std::string path = m_folder + "/data.win";
-    ASSERT_TRUE(wad::WriteFileBytes(path, file.bytes));
-    const RunnerRun run = testing_support::RunProgram(
-        test_paths::kVmGame, {"-game", path, "-virtualclock", "-headless", "-frames", "1"},
-        m_folder + "/output.txt");
+    const RunnerRun run = RunFile(game.Finish(), test_paths::kVmGame, 1);
     EXPECT_EQ(run.exit_code, 0) << run.output;
     const size_t first = run.output.find("with ");
     ASSERT_NE(first, std::string::npos) << run.output;
     EXPECT_EQ(run.output.substr(first, std::strlen(c.printed)), c.printed) << run.output;
+  }
+}
+
+// A game whose code is all bytecode, run by a runner carrying no compiled game (no link record):
+// its object's Create and Step events run their bytecode, which calls a bytecode script.
+TEST_F(VmRunTest, TheEventsOfAGameWithoutCompiledCodeRunTheirBytecode) {
+  constexpr const char kProgram[] = R"asm(
+.code show_x script args=1
+  push.v $argument0$ arg
+  push.v $x$ self
+  call.i string 1
+  add.v.v
+  call.i show_debug_message 1
+  popz.v
+  exit.i
+.end
+.code tsl_Object_o_probe_Create_0
+  push.d 5
+  conv.d.v
+  pop.v.v $x$ self
+  push.s "create "
+  conv.s.v
+  call.i show_x 1
+  popz.v
+.end
+.code tsl_Object_o_probe_Step_0
+  push.v $x$ self
+  push.e 1
+  conv.i.v
+  add.v.v
+  pop.v.v $x$ self
+  push.s "step "
+  conv.s.v
+  call.i show_x 1
+  popz.v
+.end
+)asm";
+  const wad::AssembledProgram program = wad::Assemble(kProgram);
+  ASSERT_TRUE(program.Ok()) << program.error_line << ": " << program.error;
+  wad::WadWriter writer;
+  wad::Gen8Desc general;
+  general.project_name = "BytecodeOnly";
+  general.display_name = "BytecodeOnly";
+  general.room_order = {0};
+  general.game_speed = testing_support::kFramesPerSecond;
+  wad::AddGeneralSettings(writer, general);
+  wad::AddOptions(writer, {});
+  wad::AddScripts(writer, {wad::ScriptDesc{"show_x", 0}});
+  wad::ObjectDesc probe;
+  probe.name = "o_probe";
+  probe.events = {{world::EventKind::Create, 0, 1}, {world::EventKind::Step, 0, 2}};
+  wad::AddObjects(writer, {probe});
+  wad::AddRooms(writer, {RoomOf("rm_probe", {0})});
+  wad::AddProgram(writer, program.blocks);
+  writer.AddStringTable();
+  const RunnerRun run = RunFile(writer.Finish(), test_paths::kBytecodeOnlyGame, 2);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  // Each line in turn, the runner's own lines between them.
+  size_t at = 0;
+  for (const char* line : {"\ncreate 5\n", "\nstep 6\n", "\nstep 7\n"}) {
+    at = run.output.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << run.output;
   }
 }
 

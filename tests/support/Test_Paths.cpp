@@ -50,6 +50,7 @@ const char* Lookup(const char* p_name) {
 TEST_PATH(kRunner)
 TEST_PATH(kFrameGame)
 TEST_PATH(kVmGame)
+TEST_PATH(kBytecodeOnlyGame)
 TEST_PATH(kSequenceGame)
 TEST_PATH(kPhysicsGame)
 TEST_PATH(kFacadeGame)

@@ -11,12 +11,13 @@
 
 namespace test_paths {
 
-extern const char* const kRunner;        // the runner executable
-extern const char* const kFrameGame;     // a runner carrying the frame's test game
-extern const char* const kVmGame;        // a runner carrying the interpreter's test game
-extern const char* const kSequenceGame;  // a runner carrying the sequence test game
-extern const char* const kPhysicsGame;   // a runner carrying the physics test game
-extern const char* const kFacadeGame;    // a runner carrying the facade's test game
+extern const char* const kRunner;            // the runner executable
+extern const char* const kFrameGame;         // a runner carrying the frame's test game
+extern const char* const kVmGame;            // a runner carrying the interpreter's test game
+extern const char* const kBytecodeOnlyGame;  // a runner carrying no compiled game
+extern const char* const kSequenceGame;      // a runner carrying the sequence test game
+extern const char* const kPhysicsGame;       // a runner carrying the physics test game
+extern const char* const kFacadeGame;        // a runner carrying the facade's test game
 extern const char* const
     kTransitionGame;  // a runner carrying the game, its logo handing over with a chosen effect
 extern const char* const kSavingGame;        // a runner carrying the game that saves in every step
