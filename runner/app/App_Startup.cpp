@@ -408,7 +408,8 @@ void Game_Prepare() {
   const bool show_cursor = host::GetGameOptions().show_cursor;
   if (platform::PlatformWindow* window = host::MainWindow()) {
     window->State().cursor = show_cursor ? 0 : -1;
-    window->SetCursorVisible(show_cursor);
+    window->State().show_cursor = show_cursor;
+    window->SetCursor(show_cursor ? platform::CursorEntry::Arrow : platform::CursorEntry::None);
   }
 }
 

@@ -1,6 +1,9 @@
 #include "runner/graphics/Game_Window.h"
 
+#include <optional>
+
 #include "runner/graphics/Graphics_Host.h"
+#include "runner/graphics/Window_Desktop.h"
 #include "runner/input/Input.h"
 #include "runner/platform/Window_System.h"
 
@@ -30,6 +33,24 @@ void GameWindow::WindowSetColour(uint32_t p_colour) {
 
 uint32_t GameWindow::WindowGetColour() const {
   return m_window.State().colour & 0xFFFFFFu;
+}
+
+void GameWindow::WindowSetCursor(int32_t p_kind) {
+  platform::WindowState& state = m_graphics.WindowRecord();
+  state.cursor = p_kind;
+  const std::optional<platform::CursorEntry> entry = CursorEntryForKind(p_kind, state.mouse_locked);
+  if (entry.has_value() && state.show_cursor) m_window.SetCursor(*entry);
+}
+
+void GameWindow::WindowKeepOnMonitor() {
+  const platform::WindowState& state = m_graphics.WindowRecord();
+  const platform::WindowRect frame = m_window.Frame();
+  const platform::WindowRect client{frame.x, frame.y, state.client_width, state.client_height};
+  const std::optional<platform::WindowRect> placed = KeepOnMonitor(client, m_window.Monitors());
+  if (!placed.has_value()) return;
+  WindowSetPosition(placed->x, placed->y);
+  WindowSetSize(client.width, client.height);
+  m_graphics.display.keep_window_position = true;
 }
 
 bool GameWindow::WindowIsFullscreen() const {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <vector>
 
 #include "runner/script/Script.h"
 
@@ -43,6 +44,7 @@ inline void SetReal(script::RValue& r_result, double p_value) {
 // The result as a new array of the values (as reals).
 void SetRealArray(script::RValue& r_result, std::initializer_list<double> p_values);
 void SetRealArray(script::RValue& r_result, std::span<const float> p_values);
+void SetRealArray(script::RValue& r_result, const std::vector<double>& p_values);
 
 // A pointer-valued texture argument: a texture-page entry, unless it holds a page index (-1, or 0
 // up to the page count, as font_get_texture gives a font without a glyph sheet), which is never

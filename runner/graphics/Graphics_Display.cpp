@@ -265,6 +265,7 @@ void Display::ApplyWindowMode() {
     }
   }
   keep_window_position = false;
+  if (!state.fullscreen && m_graphics.game_window) m_graphics.game_window->WindowKeepOnMonitor();
   if (m_graphics.Device() != nullptr) m_graphics.textures.RecreateWindowTarget();
   m_graphics.SetRenderSize(m_frame.width, m_frame.height);
   m_graphics.targets.Clear(0, 1.0f, 0, kClearColour | kClearDepthBit | kClearStencilBit);

@@ -388,7 +388,10 @@ int32_t SurfaceArgument(const RValue* p_args, int32_t p_index, bool p_quiet) {
   return script::ArgumentToRefIndexChecked(p_args, p_index, kTagSurface, nullptr, p_quiet, p_quiet);
 }
 
-void SetRealArray(RValue& r_result, std::initializer_list<double> p_values) {
+namespace {
+
+template <typename Values>
+void FillRealArray(RValue& r_result, const Values& p_values) {
   script::RValueFree(&r_result);
   script::RValueInitNewArray(&r_result, int32_t(p_values.size()));
   int32_t i = 0;
@@ -398,13 +401,16 @@ void SetRealArray(RValue& r_result, std::initializer_list<double> p_values) {
   }
 }
 
+}  // namespace
+
+void SetRealArray(RValue& r_result, std::initializer_list<double> p_values) {
+  FillRealArray(r_result, p_values);
+}
 void SetRealArray(RValue& r_result, std::span<const float> p_values) {
-  script::RValueFree(&r_result);
-  script::RValueInitNewArray(&r_result, int32_t(p_values.size()));
-  for (size_t i = 0; i < p_values.size(); ++i) {
-    if (RValue* element = script::ArrayGetElementForWrite(&r_result, int32_t(i)))
-      script::RValueSetReal(element, p_values[i]);
-  }
+  FillRealArray(r_result, p_values);
+}
+void SetRealArray(RValue& r_result, const std::vector<double>& p_values) {
+  FillRealArray(r_result, p_values);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "runner/graphics/Graphics_Builtin_Args.h"
 #include "runner/graphics/Graphics_Host.h"
+#include "runner/graphics/Window_Desktop.h"
 #include "runner/input/Input.h"
 #include "runner/platform/Window_System.h"
 
@@ -104,26 +105,13 @@ GRAPHICS_BUILTIN(WindowGetCaption) {
   GameWindow* window = Window();
   script::RValueInitStringCopy(&r_result, window != nullptr ? window->WindowGetCaption().c_str() : "");
 }
-// Whether a cursor kind shows a cursor: -1 and -5 show none, the shape kinds show the window's
-// one cursor; empty for a kind that is no cursor, which leaves the cursor as it is.
-std::optional<bool> CursorKindShows(int32_t p_kind) {
-  if (p_kind == -1 || p_kind == -5) return false;
-  if (p_kind == 0 || (p_kind <= -2 && p_kind >= -19) || p_kind == -21 || p_kind == -22) return true;
-  return std::nullopt;
-}
-
-// Shows or hides the cursor for the kept kind: none while the mouse is locked.
-void ApplyCursor() {
-  const platform::WindowState& record = Record();
-  const std::optional<bool> shows =
-      record.mouse_locked ? std::optional<bool>(false) : CursorKindShows(record.cursor);
-  if (!shows.has_value()) return;
-  if (platform::PlatformWindow* window = Graphics::Get()->Window()) window->SetCursorVisible(*shows);
-}
-
+// Without a window the kind is only kept.
 GRAPHICS_BUILTIN(WindowSetCursor) {
-  Record().cursor = script::ArgumentToInt32(p_args, 0);
-  ApplyCursor();
+  const int32_t kind = script::ArgumentToInt32(p_args, 0);
+  if (GameWindow* window = Window())
+    window->WindowSetCursor(kind);
+  else
+    Record().cursor = kind;
 }
 GRAPHICS_BUILTIN(WindowGetCursor) {
   SetReal(r_result, Record().cursor);
@@ -199,20 +187,19 @@ GRAPHICS_BUILTIN(WindowRestore) {
   if (platform::PlatformWindow* window = Graphics::Get()->Window()) window->Restore();
 }
 
-// For each monitor (one here: the window's display): the part of the rectangle on it, all 0
-// when none, then the monitor's own rectangle.
+// For each of the desktop's monitors (without a window, the display layer's one): the part of
+// the rectangle on it, all 0 when none, then the monitor's own rectangle.
 GRAPHICS_BUILTIN(WindowGetVisibleRects) {
   platform::PlatformWindow* window = Graphics::Get()->Window();
-  const platform::DisplayInfo monitor = window != nullptr ? window->Display() : platform::DisplayInfo{};
-  const double x1 = script::ArgumentToReal(p_args, 0), y1 = script::ArgumentToReal(p_args, 1);
-  const double x2 = script::ArgumentToReal(p_args, 2), y2 = script::ArgumentToReal(p_args, 3);
-  const double left = monitor.x, top = monitor.y;
-  const double right = left + monitor.width, bottom = top + monitor.height;
-  const double l = std::max(x1, left), t = std::max(y1, top), r = std::min(x2, right),
-               b = std::min(y2, bottom);
-  const bool visible = l < r && t < b;
-  SetRealArray(r_result, {visible ? l : 0, visible ? t : 0, visible ? r : 0, visible ? b : 0, left, top,
-                          right, bottom});
+  const platform::DisplayInfo display;
+  const std::vector<platform::WindowRect> monitors =
+      window != nullptr
+          ? window->Monitors()
+          : std::vector<platform::WindowRect>{{display.x, display.y, display.width, display.height}};
+  const std::vector<double> values =
+      VisibleMonitorRects(monitors, script::ArgumentToReal(p_args, 0), script::ArgumentToReal(p_args, 1),
+                          script::ArgumentToReal(p_args, 2), script::ArgumentToReal(p_args, 3));
+  SetRealArray(r_result, values);
 }
 
 GRAPHICS_BUILTIN(WindowMouseSetLocked) {
@@ -220,7 +207,7 @@ GRAPHICS_BUILTIN(WindowMouseSetLocked) {
   const bool changed = locked != Record().mouse_locked;
   Record().mouse_locked = locked;
   input::SetMouseLocked(locked);
-  if (changed) ApplyCursor();
+  if (GameWindow* window = Window(); changed && window != nullptr) window->WindowSetCursor(Record().cursor);
 }
 
 // ---- The mouse --------------------------------------------------------------------------------

@@ -194,7 +194,8 @@ bool CreateMainWindow(std::unique_ptr<platform::PlatformWindow> p_window, int32_
   record.caption = general.display_name;
   const bool show_cursor = (general.window_flags & kWindowShowCursor) != 0 && GetGameOptions().show_cursor;
   record.cursor = show_cursor ? 0 : -1;
-  p_window->SetCursorVisible(show_cursor);
+  record.show_cursor = GetGameOptions().show_cursor;
+  p_window->SetCursor(show_cursor ? platform::CursorEntry::Arrow : platform::CursorEntry::None);
   state.platform_window = std::move(p_window);
   return true;
 }

@@ -20,6 +20,28 @@
 
 namespace platform {
 
+// The window's cursor table, made with the window: the desktop's standard cursors in this order.
+// None and Blank show no cursor.
+enum class CursorEntry : uint8_t {
+  Arrow,
+  None,
+  Cross,
+  IBeam,
+  SizeNeSw,
+  SizeNS,
+  SizeNwSe,
+  SizeWE,
+  UpArrow,
+  Wait,
+  Hand,
+  No,
+  AppStarting,
+  Help,
+  SizeAll,
+  Blank,
+};
+inline constexpr int kCursorEntries = 16;
+
 struct WindowState {
   static constexpr uint32_t kOpaqueColour = 0xFF000000u;  // the alpha byte of an opaque colour
 
@@ -40,8 +62,10 @@ struct WindowState {
 
   // --- Caption, colour and cursor -----------------------------------------------------------------
   std::string caption;
-  uint32_t colour = kOpaqueColour;  // the colour a cleared window shows, opaque
-  int32_t cursor = 0;               // the cursor kind: 0 the arrow, -1 none
+  uint32_t colour = kOpaqueColour;                // the colour a cleared window shows, opaque
+  int32_t cursor = 0;                             // the cursor kind: 0 the arrow, -1 none
+  CursorEntry cursor_entry = CursorEntry::Arrow;  // the table's cursor shown over the window
+  bool show_cursor = true;  // the game's options show the cursor: only then do kinds change it
   bool mouse_locked = false;
   // The colour kept opaque whatever alpha p_colour (BGR) carries.
   void SetColour(uint32_t p_colour) { colour = p_colour | kOpaqueColour; }

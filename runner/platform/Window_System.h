@@ -26,6 +26,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runner/platform/Config.h"
 #include "runner/platform/Input_Codes.h"
@@ -152,7 +153,21 @@ class PlatformWindow {
   // p_exclusive picks a mode switch; otherwise fullscreen is a borderless window the size of
   // the display.
   virtual void SetFullscreen(bool p_fullscreen, bool p_exclusive) = 0;
-  virtual void SetCursorVisible(bool p_visible) = 0;
+  // Shows an entry of the window's cursor table over the client area and keeps it as the
+  // record's cursor_entry.
+  void SetCursor(CursorEntry p_entry) {
+    m_state.cursor_entry = p_entry;
+    ShowCursor(p_entry);
+  }
+  // The desktop's monitors in the platform's order, each the rectangle it covers: the display
+  // alone once SetDisplaySize has fixed a size. Callable before Init.
+  [[nodiscard]] std::vector<WindowRect> Monitors() const {
+    if (DisplaySizeFixed()) {
+      const DisplayInfo display = Display();
+      return {WindowRect{display.x, display.y, display.width, display.height}};
+    }
+    return DesktopMonitors();
+  }
   // Shows a hidden window.
   virtual void Show() = 0;
   // Shows the window and gives it the focus.
@@ -198,6 +213,13 @@ class PlatformWindow {
  protected:
   // The backend's own display: the desktop the window is (or will be) on.
   [[nodiscard]] virtual DisplayInfo DesktopDisplay() const = 0;
+  // The backend's monitors; its one display where it knows no others.
+  [[nodiscard]] virtual std::vector<WindowRect> DesktopMonitors() const {
+    const DisplayInfo display = DesktopDisplay();
+    return {WindowRect{display.x, display.y, display.width, display.height}};
+  }
+  // Shows the cursor entry (none for None and Blank); nothing where a backend has no cursor.
+  virtual void ShowCursor(CursorEntry p_entry) {}
 
  public:
   // The runner's record of this window (Window_State.h), made with the window and gone with it.

@@ -1,5 +1,6 @@
-// The cursor the window built-ins leave shown, read back from SDL: the kinds that show none,
-// kinds that are no cursor, and the mouse lock.
+// The cursor the window built-ins leave shown, read back from SDL and from the window's record of
+// its cursor table entry: the kinds that show none, kinds that are no cursor, the mouse lock and
+// the game's option that shows the cursor.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@ namespace {
 class CursorTest : public GraphicsBuiltinTest {
  protected:
   static bool CursorShown() { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
+  platform::CursorEntry Entry() const { return G().WindowRecord().cursor_entry; }
   input::InputSystem m_input;
 };
 
@@ -30,6 +32,45 @@ TEST_F(CursorTest, EachKindShowsOrHidesOrLeavesTheCursor) {
     Call("window_set_cursor", {Num(c.kind)});
     EXPECT_EQ(CursorShown(), c.shown) << c.start << " then " << c.kind;
     EXPECT_EQ(Real(Call("window_get_cursor")), c.kind);
+  }
+}
+
+// Each row starts from the arrow (kind 0) and sets one kind: the entry the window shows then.
+TEST_F(CursorTest, EachKindShowsItsEntryOfTheTable) {
+  using platform::CursorEntry;
+  const struct {
+    double kind;
+    CursorEntry entry;
+  } cases[] = {
+      {-3, CursorEntry::Cross},    {-4, CursorEntry::IBeam},    {-6, CursorEntry::SizeNeSw},
+      {-7, CursorEntry::SizeNS},   {-8, CursorEntry::SizeNwSe}, {-9, CursorEntry::SizeWE},
+      {-10, CursorEntry::UpArrow}, {-11, CursorEntry::Wait},    {-12, CursorEntry::Hand},
+      {-21, CursorEntry::Hand},    {-16, CursorEntry::No},      {-19, CursorEntry::AppStarting},
+      {-22, CursorEntry::SizeAll}, {-5, CursorEntry::None},     {-20, CursorEntry::Arrow},
+  };
+  for (const auto& c : cases) {
+    Call("window_set_cursor", {Num(0)});
+    Call("window_set_cursor", {Num(c.kind)});
+    EXPECT_EQ(Entry(), c.entry) << c.kind;
+  }
+  Call("window_set_cursor", {Num(-12)});
+  Call("window_mouse_set_locked", {Num(1)});
+  EXPECT_EQ(Entry(), CursorEntry::None);
+  Call("window_mouse_set_locked", {Num(0)});
+  EXPECT_EQ(Entry(), CursorEntry::Hand) << "the unlock brings the kind's entry back";
+  input::IOShutdown();
+}
+
+// A game whose options hide the cursor keeps each kind given but never changes the cursor.
+TEST_F(CursorTest, TheGamesOptionKeepsTheCursorAsItIs) {
+  Call("window_set_cursor", {Num(0)});
+  ASSERT_TRUE(CursorShown());
+  G().WindowRecord().show_cursor = false;
+  for (double kind : {-1.0, -12.0, -5.0}) {
+    Call("window_set_cursor", {Num(kind)});
+    EXPECT_EQ(Real(Call("window_get_cursor")), kind);
+    EXPECT_TRUE(CursorShown()) << kind;
+    EXPECT_EQ(Entry(), platform::CursorEntry::Arrow) << kind;
   }
 }
 

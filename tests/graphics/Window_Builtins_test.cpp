@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runner/input/Input.h"
+#include "runner/platform/Window_System.h"
 #include "tests/graphics/Graphics_Builtin_Fixture.h"
 #include "tests/support/Input_Runner.h"
 
@@ -97,6 +98,34 @@ TEST_F(WindowTest, VisibleRectsGiveEightValuesPerMonitor) {
   EXPECT_EQ(partly[0], outside[4]);
   EXPECT_EQ(partly[2], 20);
   EXPECT_EQ(partly[7] - partly[5], height);
+}
+
+// The display reset after a resize brings a window that is off every monitor (here the offscreen
+// driver's one) back to the monitor's nearest edge, and leaves one that is on it where it is.
+TEST_F(WindowTest, AResizedWindowOffTheMonitorComesBackToItsEdge) {
+  const std::vector<platform::WindowRect> monitors = G().Window()->Monitors();
+  ASSERT_EQ(monitors.size(), 1u);
+  const platform::WindowRect monitor = monitors[0];
+  const int32_t right = monitor.x + monitor.width, bottom = monitor.y + monitor.height;
+  const struct {
+    const char* name;
+    int32_t x, y;
+    int32_t expected_x, expected_y;
+  } cases[] = {
+      {"left of it", monitor.x - 5000, monitor.y + 100, monitor.x, monitor.y + 100},
+      {"past its corner", right + 3000, bottom + 2000, right - 100, bottom - 50},
+      {"above it", monitor.x + 30, monitor.y - 900, monitor.x + 30, monitor.y},
+      {"on it", monitor.x + 10, monitor.y + 20, monitor.x + 10, monitor.y + 20},
+  };
+  for (const auto& c : cases) {
+    Call("window_set_size", {Num(80), Num(40)});
+    for (int frame = 0; frame < 10; ++frame) G().StepDisplayReset();
+    Call("window_set_position", {Num(c.x), Num(c.y)});
+    Call("window_set_size", {Num(100), Num(50)});
+    for (int frame = 0; frame < 10; ++frame) G().StepDisplayReset();
+    EXPECT_EQ(Real(Call("window_get_x")), c.expected_x) << c.name;
+    EXPECT_EQ(Real(Call("window_get_y")), c.expected_y) << c.name;
+  }
 }
 
 // Device 0's mouse as the input state holds it: client pixels, the frame's movement, the screen

@@ -52,7 +52,6 @@ class NullWindow final : public PlatformWindow {
     const DisplayInfo display = Display();
     m_frame = WindowRect{display.x, display.y, display.width, display.height};
   }
-  void SetCursorVisible(bool p_visible) override {}
   void Show() override {}
   void BringToFront() override {}
   bool HasFocus() const override { return m_focus; }

@@ -14,8 +14,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "runner/platform/Platform.h"
 #include "runner/platform/Window_System.h"
@@ -27,6 +29,19 @@ namespace platform {
 namespace {
 
 constexpr DisplayInfo kFallbackDisplay{};
+// SDL's cursor for each entry of the cursor table (by CursorEntry), kNoSystemCursor for the
+// entries that show none. SDL has no up arrow and no help cursor: the arrow stands for both.
+constexpr int kNoSystemCursor = -1;
+constexpr int kSystemCursors[kCursorEntries] = {
+    SDL_SYSTEM_CURSOR_ARROW,     kNoSystemCursor,
+    SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_IBEAM,
+    SDL_SYSTEM_CURSOR_SIZENESW,  SDL_SYSTEM_CURSOR_SIZENS,
+    SDL_SYSTEM_CURSOR_SIZENWSE,  SDL_SYSTEM_CURSOR_SIZEWE,
+    SDL_SYSTEM_CURSOR_ARROW,     SDL_SYSTEM_CURSOR_WAIT,
+    SDL_SYSTEM_CURSOR_HAND,      SDL_SYSTEM_CURSOR_NO,
+    SDL_SYSTEM_CURSOR_WAITARROW, SDL_SYSTEM_CURSOR_ARROW,
+    SDL_SYSTEM_CURSOR_SIZEALL,   kNoSystemCursor,
+};
 constexpr int kUnlimitedSide = 16384;  // stands for no maximum window side
 // The flags a window made again keeps from the one it replaces.
 constexpr Uint32 kRemadeWindowFlags =
@@ -119,10 +134,15 @@ class SdlWindow final : public PlatformWindow {
     m_fixed_surface = m_gl_surface && SurfaceKeepsFirstSize();
     SDL_GetWindowSize(m_window, &m_surface_width, &m_surface_height);
     if (p_desc.fullscreen && DisplaySizeFixed()) CoverFixedDisplay(true);
+    LoadCursors();
     return true;
   }
 
   void Shutdown() override {
+    for (SDL_Cursor*& cursor : m_cursors) {
+      if (cursor != nullptr) SDL_FreeCursor(cursor);
+      cursor = nullptr;
+    }
     if (m_window) SDL_DestroyWindow(m_window);
     m_window = nullptr;
     m_window_id = 0;
@@ -178,7 +198,6 @@ class SdlWindow final : public PlatformWindow {
     SDL_SetWindowFullscreen(m_window, flags);
     FollowSizeOnSurface();
   }
-  void SetCursorVisible(bool p_visible) override { SDL_ShowCursor(p_visible ? SDL_ENABLE : SDL_DISABLE); }
   void Show() override {
     if (m_window) SDL_ShowWindow(m_window);
   }
@@ -273,6 +292,27 @@ class SdlWindow final : public PlatformWindow {
     const float refresh_rate = SDL_GetCurrentDisplayMode(index, &mode) == 0 ? float(mode.refresh_rate) : 0.0f;
     return DisplayInfo{bounds.x, bounds.y, bounds.w, bounds.h, refresh_rate};
   }
+  std::vector<WindowRect> DesktopMonitors() const override {
+    std::vector<WindowRect> monitors;
+    if (!const_cast<SdlWindow*>(this)->AcquireVideo()) return monitors;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int index = 0; index < count; ++index) {
+      SDL_Rect bounds{};
+      if (SDL_GetDisplayBounds(index, &bounds) == 0)
+        monitors.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
+    }
+    return monitors;
+  }
+  // An entry SDL could not make (the offscreen driver has no cursors) still shows SDL's cursor.
+  void ShowCursor(CursorEntry p_entry) override {
+    const size_t index = size_t(p_entry);
+    if (index >= m_cursors.size() || kSystemCursors[index] == kNoSystemCursor) {
+      SDL_ShowCursor(SDL_DISABLE);
+      return;
+    }
+    if (m_cursors[index] != nullptr) SDL_SetCursor(m_cursors[index]);
+    SDL_ShowCursor(SDL_ENABLE);
+  }
 
  private:
   // Full screen on a display of a fixed size: a borderless window of that size at the display's
@@ -314,6 +354,14 @@ class SdlWindow final : public PlatformWindow {
     m_window = made;
     m_window_id = SDL_GetWindowID(made);
     SDL_GetWindowSize(made, &m_surface_width, &m_surface_height);
+  }
+
+  // The cursor table: SDL's system cursors, made once with the window.
+  void LoadCursors() {
+    for (size_t index = 0; index < m_cursors.size(); ++index) {
+      if (kSystemCursors[index] != kNoSystemCursor && m_cursors[index] == nullptr)
+        m_cursors[index] = SDL_CreateSystemCursor(SDL_SystemCursor(kSystemCursors[index]));
+    }
   }
 
   bool AcquireVideo() {
@@ -463,6 +511,7 @@ class SdlWindow final : public PlatformWindow {
   int m_surface_height = 0;
   std::string m_caption;
   std::deque<WindowEvent> m_pending;
+  std::array<SDL_Cursor*, kCursorEntries> m_cursors{};  // null where SDL made none
 };
 
 }  // namespace
