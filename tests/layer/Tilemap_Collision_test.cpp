@@ -222,5 +222,36 @@ TEST_F(TilemapPreciseTest, AnInstanceMeetsTheTileWhereItsBoxCoversTheTilesPixels
   EXPECT_FALSE(place_meeting(3, 1));
 }
 
+TEST_F(TilemapPreciseTest, AnInstancesOwnMaskMeetsTheTilesPixelsTurnedWithTheInstance) {
+  // A precise 4 x 4 probe centred on its origin whose only set pixel is its top-left one: turned
+  // half round, that pixel lies at the bottom-right of its box.
+  ASSERT_TRUE(LoadObjects({Named("o_probe")}));
+  auto probe = std::make_unique<sprite::CSprite>();
+  probe->width = probe->height = 4;
+  probe->x_origin = probe->y_origin = 2;
+  probe->frame_count = 1;
+  probe->collision_kind = sprite::CollisionKind::Precise;
+  probe->bbox_right = probe->bbox_bottom = 3;
+  probe->AllocateRuntimeMasks();
+  probe->SetMaskPixel(0, 0, 0, true);
+  world::CInstance* instance = Spawn(0, 0, 0);
+  instance->SetSpriteIndex(sprite::SpriteAdd(std::move(probe), "spr_probe"));
+  SetCell(0);
+  struct Case {
+    float x, y, angle;
+    bool met;
+  };
+  const Case cases[] = {
+      {52, 53, 0, true},     // the set pixel on the strip's last row
+      {52, 53, 180, false},  // turned, it lies below the strip, which the box still covers
+      {52, 50, 180, true},
+  };
+  for (const Case& c : cases) {
+    instance->SetImageAngle(c.angle);
+    const RValue met = CallAs(instance, nullptr, "place_meeting", {Num(c.x), Num(c.y), TilemapRef()});
+    EXPECT_EQ(script::RValueToReal(met) != 0, c.met) << c.x << ", " << c.y << " turned " << c.angle;
+  }
+}
+
 }  // namespace
 }  // namespace layer
