@@ -235,6 +235,7 @@ VVObjectBase* VVObjectBase::AllocFromPool(uint32_t p_slot_count, uint32_t p_defa
     if (!recycled.head[list]) recycled.tail[list] = nullptr;
     object->m_next = nullptr;
     object->m_prototype = nullptr;
+    object->m_class = 0;  // no class, as a new object: its last use's hooks do not answer for it
   } else {
     object = new VVObjectBase(p_default_kind);
   }

@@ -319,8 +319,9 @@ void CreatePlainObject(RValue* r_result) {
   VVObjectBase* object =
       VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::Struct, false);
   object->m_flags |= kObjectExtensible;
-  object->SetClassName("Object");
-  object->SetMemberGetter(DefaultGetMember);
+  // The default hooks, as a struct's: deleting and defining its members answer as they do for any
+  // struct, not by what its block last was.
+  object->SetClass("Object", DefaultGetMember, DefaultDeleteMember, DefineOwnMember);
   object->m_prototype = prototype;
   GCWriteBarrier(object, prototype);
   RValueSetObject(r_result, object);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runner/script/Object_Kinds.h"
+#include "runner/script/Object_Runtime.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Variable_Access.h"
 #include "runner/script/Variable_Names.h"
@@ -235,6 +236,23 @@ TEST_F(ObjectTest, ARecycledStructComesBackWithAFreshSlot) {
   EXPECT_EQ(GCObjectAt(second->m_table_slot), second);
   EXPECT_EQ(second->FindVariableByName("x1"), nullptr) << "its old variables are gone";
   (void)old_slot;
+  VVObjectBase::FreeAndRecycle(second, false);
+}
+
+// A recycled object starts with no class, as a new one does: the hooks of its last use (here an
+// "Arguments" object's) do not answer for the next one.
+TEST_F(ObjectTest, ARecycledStructComesBackWithoutItsOldClass) {
+  if (GetGCSettings().stress) GTEST_SKIP() << "stress mode deletes instead of recycling";
+  VVObjectBase* first = VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::Struct, false);
+  first->SetClass("Arguments", DefaultGetMember, DefaultDeleteMember, DefineOwnMember);
+  VVObjectBase::FreeAndRecycle(first, false);
+  VVObjectBase* second =
+      VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::Struct, false);
+  ASSERT_EQ(second, first);
+  EXPECT_EQ(second->Class().name, nullptr);
+  EXPECT_EQ(second->MemberGetter(), nullptr);
+  EXPECT_EQ(second->MemberDeleter(), nullptr);
+  EXPECT_EQ(second->MemberDefiner(), nullptr);
   VVObjectBase::FreeAndRecycle(second, false);
 }
 

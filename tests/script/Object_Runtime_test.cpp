@@ -160,6 +160,20 @@ TEST_F(ObjectRuntimeTest, DeletingHonoursTheConfigurableBit) {
   EXPECT_EQ(Member(object, "fixed")->val, 2.0);
 }
 
+// A plain "Object" deletes and defines its members through the default hooks, whether it is made
+// new or from a recycled struct whose last class had other hooks.
+TEST_F(ObjectRuntimeTest, APlainObjectCarriesTheDefaultMemberHooks) {
+  VVObjectBase* other = VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::Struct, false);
+  other->SetClass("Thing", DefaultGetMember, nullptr, nullptr);
+  VVObjectBase::FreeAndRecycle(other, false);
+  for (const char* name : {"from_the_pool", "made_new"}) {
+    VVObjectBase* object = KeptPlain(name);
+    EXPECT_EQ(object->MemberGetter(), &DefaultGetMember) << name;
+    EXPECT_EQ(object->MemberDeleter(), &DefaultDeleteMember) << name;
+    EXPECT_EQ(object->MemberDefiner(), &DefineOwnMember) << name;
+  }
+}
+
 TEST_F(ObjectRuntimeTest, PropertyPairsRunTheirGetterAndSetterWithTheReceiver) {
   OwnedValue setter = KeptFunction("setter", Recorder);
   OwnedValue getter = KeptFunction("getter", Recorder);
