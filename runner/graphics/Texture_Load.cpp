@@ -620,4 +620,9 @@ size_t TextureLoadManager::PendingRequests() {
   return m_texture_requests.size() + m_group_requests.size();
 }
 
+size_t TextureLoadManager::MailboxEntries() {
+  std::scoped_lock lock(m_mailbox->lock);
+  return m_mailbox->results.size() + m_mailbox->reads.size();
+}
+
 }  // namespace graphics

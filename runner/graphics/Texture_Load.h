@@ -124,6 +124,8 @@ class TextureLoadManager {
   // Once a frame: steps every queued request once and removes the finished ones.
   void Update();
   [[nodiscard]] size_t PendingRequests();
+  // Results of reads and decodes that wait in the mailbox for their requests.
+  [[nodiscard]] size_t MailboxEntries();
 
   TextureLoadServices services;
 

@@ -364,6 +364,31 @@ TEST(TextureLoad, UnloadOrManagerGoneWhileReadsAreInFlight) {
   RunJobs();  // the sanitizer build catches a read that lands in freed memory
 }
 
+// Reads and decodes that come back after their requests were unloaded wait in the mailbox only
+// until the next frame, which drops them.
+TEST(TextureLoad, LateResultsOfRequestsThatAreGoneAreDroppedAtTheNextFrame) {
+  for (const bool decoding : {false, true}) {
+    SCOPED_TRACE(testing::Message() << (decoding ? "decodes" : "reads") << " in flight");
+    LoadFixture f;
+    f.PutRedPages();
+    ASSERT_TRUE(f.loads.LoadGroup(0, false, true));
+    f.loads.Update();  // the reads are queued
+    if (decoding) {
+      RunJobs();
+      f.loads.Update();  // the files are in
+      f.loads.Update();  // the decodes are queued
+    }
+    ASSERT_EQ(g_jobs.size(), 2u);
+    EXPECT_TRUE(f.loads.UnloadGroup(0));
+    UpdateUntilIdle(f.loads);
+    ASSERT_EQ(f.loads.PendingRequests(), 0u);
+    RunJobs();
+    EXPECT_EQ(f.loads.MailboxEntries(), 2u);
+    f.loads.Update();
+    EXPECT_EQ(f.loads.MailboxEntries(), 0u);
+  }
+}
+
 TEST(TextureLoad, DefaultGroupsAndBadIndicesAreRefusedWithTheirMessages) {
   LoadFixture f;
   EXPECT_TRUE(f.loads.LoadGroup(1, true, false));  // a default group: message, answer true
