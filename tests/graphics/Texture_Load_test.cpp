@@ -287,6 +287,40 @@ TEST(TextureLoad, MissingFileFailsThePageWhenItsReadComesBack) {
   }
 }
 
+bool RefuseJob(std::function<void()>) {
+  return false;
+}
+
+// When the job queue refuses a read or a decode, a queued load does it at once instead of
+// failing: the page and the group load, each file read once, and no page is marked failed.
+TEST(TextureLoad, RefusedJobsReadAndDecodeAtOnce) {
+  for (const bool group : {false, true}) {
+    SCOPED_TRACE(testing::Message() << (group ? "queued group" : "queued page"));
+    LoadFixture f;
+    g_game_reads = 0;
+    f.loads.services.read_file = CountedRead;
+    f.loads.services.submit_job = RefuseJob;
+    f.PutRedPages();
+    if (group) {
+      ASSERT_TRUE(f.loads.LoadGroup(0, false, true));
+    } else {
+      ASSERT_TRUE(f.loads.LoadPage(f.indices[0], false));
+    }
+    UpdateUntilIdle(f.loads);
+    EXPECT_EQ(f.loads.PendingRequests(), 0u);
+    const int pages = group ? 2 : 1;
+    EXPECT_EQ(g_game_reads, pages);
+    for (int i = 0; i < pages; ++i) {
+      EXPECT_TRUE(f.Page(i).Ready()) << "page " << i;
+      EXPECT_EQ(f.Page(i).load_failed, 0) << "page " << i;
+    }
+    if (group) {
+      EXPECT_FALSE(f.loads.Group(0)->failed);
+      EXPECT_EQ(f.loads.GetGroupStatus(0), GroupStatus::Fetched);
+    }
+  }
+}
+
 // The save area's copy of a page file is taken before the game folder's, at once or queued; the
 // game folder is not read for it.
 TEST(TextureLoad, SaveAreaCopyOfAPageIsReadFirst) {
