@@ -11,10 +11,11 @@
 // area first (read at once when it is there), then in the game's folder.
 //
 // Invariants: the request lists are the main thread's alone. A read or a decode on a job thread
-// touches nothing but its own copy of the file name or the file and the mailbox, where it leaves
-// its result under the mailbox's lock ("TextureLoadMutex") by request id; the main thread collects
-// it, and a result whose request was cancelled or removed meanwhile is dropped. GPU textures are
-// made on the main thread only.
+// touches nothing but its own copy of the file name or the file, the file system and the game
+// directory (a read takes it under the data layer's lock), and the mailbox, where it leaves its
+// result under the mailbox's lock ("TextureLoadMutex") by request id; the main thread collects it,
+// and a result whose request was cancelled or removed meanwhile is dropped. GPU textures are made
+// on the main thread only.
 //
 // Threads: main thread, except the read and decode jobs (see above).
 
