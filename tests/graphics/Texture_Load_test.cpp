@@ -363,6 +363,22 @@ TEST(TextureLoad, SaveAreaPageFilesStayInsideTheSaveArea) {
   data::SetSandboxRoots("", "");
 }
 
+// Without a save area no page file is taken from one: not even a file of the current directory
+// that the write allow-list admits, which is where the sandbox would map the name.
+TEST(TextureLoad, WithoutASaveAreaNoPageFileIsRead) {
+  const data::DataSystem data_tables;
+  const testing_support::TempFolder folder;
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Root());
+  data::SetSandboxRoots((folder.Root() + "/bundle/").c_str(), "");
+  std::filesystem::create_directories(folder.Path("tex"));
+  folder.Write("tex/level1_0.png", "current directory");
+  data::PathListAdd(&data::WriteAllowList(), std::filesystem::current_path().c_str(), true);
+  EXPECT_FALSE(graphics::ReadSaveAreaPageFile("tex/level1_0.png").has_value());
+  data::SetSandboxRoots("", "");
+  std::filesystem::current_path(previous);
+}
+
 // Unloading a group while its reads are on their way ends its loads at once; the reads that come
 // back later are dropped (they neither build a page nor feed a later load), and a manager gone
 // before its reads come back leaves them somewhere harmless to land.
