@@ -177,9 +177,11 @@ TEST_F(HttpRequestTest, AClosedPortEndsWithoutAStatusAndALargeBodyReportsItsProg
 
 TEST_F(HttpRequestTest, EightRunAtOnceAndTheNewestWaitingOneStartsFirst) {
   std::vector<Reply*> replies;
-  // The running ones end one after another, a fifth of a second apart.
-  for (int i = 0; i < 10; ++i)
-    replies.push_back(&Get(Url("/slow?ms=" + std::to_string(i < 8 ? 300 + 200 * i : 0))));
+  // Of the eight that run, the first ends on its own and the other seven are held by the server
+  // until released, so that exactly one thread comes free however slowly this test is run.
+  replies.push_back(&Get(Url("/slow?ms=300")));
+  for (int i = 1; i < 8; ++i) replies.push_back(&Get(Url("/held?key=seven")));
+  for (int i = 8; i < 10; ++i) replies.push_back(&Get(Url("/slow?ms=0")));
   HttpRequests& requests = NetSystem::State().http;
   EXPECT_EQ(requests.running.size(), 8u);
   ASSERT_EQ(requests.waiting.size(), 2u);
@@ -189,6 +191,10 @@ TEST_F(HttpRequestTest, EightRunAtOnceAndTheNewestWaitingOneStartsFirst) {
   PollUntil([&](const EventList&) { return requests.waiting.size() < 2; }, "a thread to end");
   ASSERT_EQ(requests.waiting.size(), 1u);
   EXPECT_EQ(requests.waiting[0]->id, older);  // the newer one started first
+  // Both waiting ones then run in the freed thread, which then carries the release.
+  Await(*replies[9]);
+  Await(*replies[8]);
+  Await(Get(Url("/release?key=seven")));
   for (Reply* reply : replies) Await(*reply);
   for (Reply* reply : replies) EXPECT_EQ(reply->status, 200);
   EXPECT_TRUE(requests.running.empty());
