@@ -34,6 +34,11 @@ void RunJob(void* p_job) {
   (*job)();
 }
 
+// A job dropped unrun (the job manager went first) frees what it holds.
+void DiscardJob(void* p_job) {
+  delete static_cast<std::function<void()>*>(p_job);
+}
+
 }  // namespace
 
 std::optional<std::vector<uint8_t>> ReadGameFolderFile(const std::string& p_name) {
@@ -60,8 +65,8 @@ bool SubmitBackgroundJob(std::function<void()> p_job) {
   platform::IJobQueue* jobs = host::BackgroundJobs();
   if (jobs == nullptr) return false;
   auto job = std::make_unique<std::function<void()>>(std::move(p_job));
-  if (!jobs->QueueBackgroundJob(RunJob, job.get())) return false;
-  (void)job.release();  // RunJob owns it now
+  if (!jobs->QueueBackgroundJob(RunJob, job.get(), DiscardJob)) return false;
+  (void)job.release();  // RunJob or DiscardJob owns it now
   return true;
 }
 

@@ -121,7 +121,8 @@ JobWorker& JobManager::ChooseWorker() {
 }
 
 int64_t JobManager::SubmitJob(JobFunction p_function, void* p_user_data, void* p_completion, int32_t p_token,
-                              const int32_t* p_dependencies, int32_t p_dependency_count, bool p_main_thread) {
+                              const int32_t* p_dependencies, int32_t p_dependency_count, bool p_main_thread,
+                              JobFunction p_discard) {
   if (!p_function) return -1;
   auto* job = static_cast<Job*>(script::MemAlloc(sizeof(Job), true));
   if (!job) return -1;
@@ -130,6 +131,7 @@ int64_t JobManager::SubmitJob(JobFunction p_function, void* p_user_data, void* p
   job->function = p_function;
   job->user_data = p_user_data;
   job->completion = p_completion;
+  job->discard = p_discard;
   job->token = kNoToken;
   // A token that does not exist is reported once and not held, so that finishing the job
   // does not report it a second time.
@@ -154,8 +156,8 @@ int64_t JobManager::SubmitJob(JobFunction p_function, void* p_user_data, void* p
   return id;  // the job may have run and gone already
 }
 
-bool JobManager::QueueBackgroundJob(JobFunction p_function, void* p_user_data) {
-  return SubmitJob(p_function, p_user_data, nullptr, kNoToken, nullptr, 0, false) >= 0;
+bool JobManager::QueueBackgroundJob(JobFunction p_function, void* p_user_data, JobFunction p_discard) {
+  return SubmitJob(p_function, p_user_data, nullptr, kNoToken, nullptr, 0, false, p_discard) >= 0;
 }
 
 int32_t JobManager::CreateTaskToken() {

@@ -54,7 +54,8 @@ class JobManager final : public platform::IJobQueue {
 
   explicit JobManager(const JobManagerConfig& p_config = {});
   // Stops every worker thread (each finishes the job it is running) and joins it; jobs still
-  // queued are dropped without running. No job may be submitted meanwhile.
+  // queued are dropped without running, their discard functions called. No job may be
+  // submitted meanwhile.
   ~JobManager() override;
   JobManager(const JobManager&) = delete;
   JobManager& operator=(const JobManager&) = delete;
@@ -67,13 +68,15 @@ class JobManager final : public platform::IJobQueue {
   // Queues p_function(p_user_data). p_token (or kNoToken) is held until the job has run; the
   // p_dependency_count tokens of p_dependencies are copied. With p_main_thread (or without
   // workers) the main-thread worker takes it, else an idle worker or the least loaded one.
+  // A job still queued when the manager goes is given to p_discard (when not null) instead.
   // The job's id, or -1 for a null function or when the job could not be queued.
   [[nodiscard]] int64_t SubmitJob(JobFunction p_function, void* p_user_data, void* p_completion,
                                   int32_t p_token, const int32_t* p_dependencies, int32_t p_dependency_count,
-                                  bool p_main_thread);
+                                  bool p_main_thread, JobFunction p_discard = nullptr);
 
   // SubmitJob for any worker, without tokens.
-  [[nodiscard]] bool QueueBackgroundJob(JobFunction p_function, void* p_user_data) override;
+  [[nodiscard]] bool QueueBackgroundJob(JobFunction p_function, void* p_user_data,
+                                        JobFunction p_discard = nullptr) override;
 
   // A new token with reference count 1.
   [[nodiscard]] int32_t CreateTaskToken();

@@ -26,8 +26,9 @@ struct Job {
   int64_t id;
   JobFunction function;
   void* user_data;
-  void* completion;  // kept for the submitter; the manager does not read it
-  int32_t token;     // held while queued and running; -1 none
+  void* completion;     // kept for the submitter; the manager does not read it
+  JobFunction discard;  // given the user data of a job dropped without running; may be null
+  int32_t token;        // held while queued and running; -1 none
   int32_t dependency_count;
   int32_t* dependencies;  // tokens that must all be gone before the job runs
 };

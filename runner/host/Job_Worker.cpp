@@ -16,8 +16,17 @@ JobWorker::JobWorker(JobManager& p_manager, int32_t p_index, bool p_has_thread)
 
 JobWorker::~JobWorker() {
   StopThread();
-  platform::MutexLock guard(m_lock);
-  while (Job* job = m_ring.TakeFirst([](Job*) { return true; })) FreeJob(job);
+  // Jobs dropped unrun hand their user data to their discard function, with no lock held.
+  for (;;) {
+    Job* job;
+    {
+      platform::MutexLock guard(m_lock);
+      job = m_ring.TakeFirst([](Job*) { return true; });
+    }
+    if (!job) break;
+    if (job->discard) job->discard(job->user_data);
+    FreeJob(job);
+  }
 }
 
 void JobWorker::StopThread() {

@@ -27,7 +27,8 @@ namespace host {
 class JobWorker {
  public:
   JobWorker(JobManager& p_manager, int32_t p_index, bool p_has_thread);
-  // Stops and joins the thread; frees the jobs still queued.
+  // Stops and joins the thread; frees the jobs still queued, their user data through their
+  // discard functions.
   ~JobWorker();
   JobWorker(const JobWorker&) = delete;
   JobWorker& operator=(const JobWorker&) = delete;

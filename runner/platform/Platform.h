@@ -364,8 +364,10 @@ class IJobQueue {
  public:
   virtual ~IJobQueue() = default;
   // Queues p_function(p_user_data) for a worker thread. False when it could not be queued: the
-  // caller still owns p_user_data.
-  [[nodiscard]] virtual bool QueueBackgroundJob(JobFunction p_function, void* p_user_data) = 0;
+  // caller still owns p_user_data. A job dropped without running (the queue went first) is given
+  // to p_discard(p_user_data), when there is one, so that its user data is freed.
+  [[nodiscard]] virtual bool QueueBackgroundJob(JobFunction p_function, void* p_user_data,
+                                                JobFunction p_discard = nullptr) = 0;
 };
 
 }  // namespace platform

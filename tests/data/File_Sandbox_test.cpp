@@ -251,7 +251,8 @@ TEST_F(SandboxTest, ASpecialFileIsWrittenInPlaceNeverReplaced) {
 class HeldJobs final : public platform::IJobQueue {
  public:
   explicit HeldJobs(bool p_accepts) : m_accepts(p_accepts) {}
-  bool QueueBackgroundJob(platform::JobFunction p_function, void* p_user_data) override {
+  bool QueueBackgroundJob(platform::JobFunction p_function, void* p_user_data,
+                          platform::JobFunction /*p_discard*/) override {
     if (!m_accepts) return false;
     m_jobs.push_back({p_function, p_user_data});
     return true;

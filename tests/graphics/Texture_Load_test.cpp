@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <thread>
 
 #include "runner/data/Data.h"
+#include "runner/host/Host.h"
 #include "tests/graphics/Image_Fixtures.h"
 #include "tests/graphics/Texture_Load_Fixture.h"
 #include "tests/support/Temp_Folder.h"
@@ -437,6 +439,24 @@ TEST(TextureLoad, LateResultsOfRequestsThatAreGoneAreDroppedAtTheNextFrame) {
     f.loads.Update();
     EXPECT_EQ(f.loads.MailboxEntries(), 0u);
   }
+}
+
+// A read or decode job still queued when the runner's job manager goes (at the end of each
+// cycle) is freed with what it holds, not leaked. Jobs that wait keep the workers busy until the
+// manager is on its way, so many of the jobs queued behind them are dropped without running.
+TEST(TextureLoad, BackgroundJobsStillQueuedWhenTheJobManagerGoesAreFreed) {
+  const data::DataSystem data_tables;
+  const host::HostSystem host;
+  host::CreateJobManager();
+  std::atomic<bool> release{false};
+  for (int i = 0; i < 64; ++i)
+    ASSERT_TRUE(graphics::SubmitBackgroundJob([&release] { release.wait(false); }));
+  const auto held = std::make_shared<int>(0);
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(graphics::SubmitBackgroundJob([held] {}));
+  release = true;
+  release.notify_all();
+  host::DestroyJobManager();
+  EXPECT_EQ(held.use_count(), 1) << "every job, run or dropped, let go of what it held";
 }
 
 TEST(TextureLoad, DefaultGroupsAndBadIndicesAreRefusedWithTheirMessages) {

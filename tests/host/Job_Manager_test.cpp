@@ -328,6 +328,28 @@ TEST(JobManager, ShutDownWithJobsStillWaitingDropsThem) {
   EXPECT_EQ(runs.load(), 0);
 }
 
+// Jobs still queued when the manager goes hand their user data to their discard functions, once
+// each, whether they waited on a worker or on the main thread; a job that ran is not discarded.
+TEST(JobManager, ShutDownGivesTheJobsItDropsToTheirDiscardFunctions) {
+  struct Counts {
+    std::atomic<int> runs{0};
+    std::atomic<int> discards{0};
+  };
+  auto discard = [](void* p_counts) { ++static_cast<Counts*>(p_counts)->discards; };
+  auto run = [](void* p_counts) { ++static_cast<Counts*>(p_counts)->runs; };
+  Counts counts;
+  {
+    JobManager manager({.worker_count = 2});
+    ASSERT_GE(manager.SubmitJob(run, &counts, nullptr, -1, nullptr, 0, true, discard), 0);
+    ASSERT_TRUE(RunMainUntil(manager, [&] { return counts.runs.load() == 1; }));
+    int32_t never_released = manager.CreateTaskToken();
+    for (int i = 0; i < 10; ++i)
+      ASSERT_GE(manager.SubmitJob(run, &counts, nullptr, -1, &never_released, 1, i % 2 == 0, discard), 0);
+  }
+  EXPECT_EQ(counts.runs.load(), 1);
+  EXPECT_EQ(counts.discards.load(), 10);
+}
+
 TEST(JobManager, TheRunnersManagerIsMadeAndDestroyedOnce) {
   EXPECT_EQ(JobManager::Get(), nullptr);
   JobManager& manager = JobManager::Create({.worker_count = 1});
