@@ -3,11 +3,15 @@
 // and its cursor table (which the offscreen driver cannot make) gives each shape its own cursor.
 #include <SDL.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <link.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -63,27 +67,49 @@ class ScopedVariable {
 };
 
 // An Xvfb server of two screens on a display number it picks itself and writes on a pipe; it is
-// ended with the object.
+// ended with the object, and the kernel ends it when the test's process ends any other way (a
+// crash skips the destructor). Its output goes to /dev/null, so that it never holds the pipes of
+// whoever runs the test.
 class TwoScreenServer {
  public:
   TwoScreenServer() {
     platform::HandOverPipe pipe;
     if (!platform::OpenHandOverPipe(&pipe)) return;
-    platform::SpawnRequest request;
-    request.arguments = {kXvfb,       "-displayfd", std::to_string(pipe.write_end),
-                         "-screen",   "0",          "640x480x24",
-                         "-screen",   "1",          "800x600x24",
-                         "-nolisten", "tcp"};
-    request.inherited_descriptor = pipe.write_end;
-    m_process = platform::SpawnProcess(request).process;
+    const std::string descriptor = std::to_string(pipe.write_end);
+    const char* const arguments[] = {
+        kXvfb,     "-displayfd", descriptor.c_str(), "-screen",   "0",   "640x480x24",
+        "-screen", "1",          "800x600x24",       "-nolisten", "tcp", nullptr};
+    const pid_t parent = getpid();
+    m_process = fork();
+    if (m_process == 0) {
+      // The child: only calls that are safe between fork and exec.
+      if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+      const int null = open("/dev/null", O_RDWR);
+      if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) _exit(127);
+      if (null > 2) close(null);
+      execv(kXvfb, const_cast<char* const*>(arguments));
+      _exit(127);
+    }
     platform::CloseDescriptor(pipe.write_end);
-    // The server writes its display number and a newline once it takes connections.
+    // The server writes its display number and a newline once it takes connections; one that
+    // says nothing for kStartLimit counts as not started.
+    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
     char byte = 0;
-    while (m_process >= 0 && read(pipe.read_end, &byte, 1) == 1 && byte != '\n') m_display += byte;
+    while (m_process > 0 && byte != '\n') {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd ready{pipe.read_end, POLLIN, 0};
+      if (left.count() <= 0 || poll(&ready, 1, int(left.count())) != 1 ||
+          read(pipe.read_end, &byte, 1) != 1) {
+        m_display.clear();
+        break;
+      }
+      if (byte != '\n') m_display += byte;
+    }
     platform::CloseDescriptor(pipe.read_end);
   }
   ~TwoScreenServer() {
-    if (m_process < 0) return;
+    if (m_process <= 0) return;
     kill(m_process, SIGTERM);
     (void)platform::WaitForProcess(m_process);
   }
@@ -94,7 +120,8 @@ class TwoScreenServer {
   [[nodiscard]] std::string Display() const { return m_display.empty() ? std::string() : ":" + m_display; }
 
  private:
-  int m_process = -1;
+  static constexpr std::chrono::seconds kStartLimit{20};
+  pid_t m_process = -1;
   std::string m_display;
 };
 
