@@ -35,23 +35,25 @@ TEST_F(CursorTest, EachKindShowsOrHidesOrLeavesTheCursor) {
   }
 }
 
-// Each row starts from the arrow (kind 0) and sets one kind: the entry the window shows then.
+// Each row starts from the arrow (kind 0), or from the kind it names, and sets one kind: the entry
+// the window shows then. A kind that is no cursor keeps the hand it starts from.
 TEST_F(CursorTest, EachKindShowsItsEntryOfTheTable) {
   using platform::CursorEntry;
   const struct {
     double kind;
     CursorEntry entry;
+    double start = 0;
   } cases[] = {
       {-3, CursorEntry::Cross},    {-4, CursorEntry::IBeam},    {-6, CursorEntry::SizeNeSw},
       {-7, CursorEntry::SizeNS},   {-8, CursorEntry::SizeNwSe}, {-9, CursorEntry::SizeWE},
       {-10, CursorEntry::UpArrow}, {-11, CursorEntry::Wait},    {-12, CursorEntry::Hand},
       {-21, CursorEntry::Hand},    {-16, CursorEntry::No},      {-19, CursorEntry::AppStarting},
-      {-22, CursorEntry::SizeAll}, {-5, CursorEntry::None},     {-20, CursorEntry::Arrow},
+      {-22, CursorEntry::SizeAll}, {-5, CursorEntry::None},     {-20, CursorEntry::Hand, -12},
   };
   for (const auto& c : cases) {
-    Call("window_set_cursor", {Num(0)});
+    Call("window_set_cursor", {Num(c.start)});
     Call("window_set_cursor", {Num(c.kind)});
-    EXPECT_EQ(Entry(), c.entry) << c.kind;
+    EXPECT_EQ(Entry(), c.entry) << c.start << " then " << c.kind;
   }
   Call("window_set_cursor", {Num(-12)});
   Call("window_mouse_set_locked", {Num(1)});
