@@ -303,14 +303,16 @@ class SdlWindow final : public PlatformWindow {
     }
     return monitors;
   }
-  // An entry SDL could not make (the offscreen driver has no cursors) still shows SDL's cursor.
+  // An entry SDL could not make shows SDL's default cursor rather than keeping the shape shown
+  // before (the offscreen driver has no cursors, and no default one either).
   void ShowCursor(CursorEntry p_entry) override {
     const size_t index = size_t(p_entry);
     if (index >= m_cursors.size() || kSystemCursors[index] == kNoSystemCursor) {
       SDL_ShowCursor(SDL_DISABLE);
       return;
     }
-    if (m_cursors[index] != nullptr) SDL_SetCursor(m_cursors[index]);
+    SDL_Cursor* const cursor = m_cursors[index] != nullptr ? m_cursors[index] : SDL_GetDefaultCursor();
+    if (cursor != nullptr) SDL_SetCursor(cursor);
     SDL_ShowCursor(SDL_ENABLE);
   }
 
