@@ -4,8 +4,9 @@
 // and keeping a resized window on a monitor. The game window (Game_Window.h) feeds them the
 // platform window's record and monitors.
 //
-// Monitors are the platform's rectangles in its order; a rectangle's edges are inclusive here:
-// one that touches a monitor is on it.
+// Monitors are the platform's rectangles in its order. FindMonitorForRect, and so KeepOnMonitor,
+// counts a rectangle that only touches a monitor's edge as on it; VisibleMonitorRects counts only
+// a shared area, so such a rectangle shows no part on that monitor.
 //
 // Threads: pure functions, any thread.
 
