@@ -187,7 +187,7 @@ GRAPHICS_BUILTIN(WindowRestore) {
   if (platform::PlatformWindow* window = Graphics::Get()->Window()) window->Restore();
 }
 
-// For each of the desktop's monitors (without a window, the display layer's one): the part of
+// For each of the desktop's monitors (without a window, the one fallback display): the part of
 // the rectangle on it, all 0 when none, then the monitor's own rectangle.
 GRAPHICS_BUILTIN(WindowGetVisibleRects) {
   platform::PlatformWindow* window = Graphics::Get()->Window();
