@@ -198,6 +198,32 @@ TEST_F(TilemapPreciseTest, WithoutPrecisionTheShapesMeetTheWholeCellAndThePointD
   for (const char* shape : kShapes) EXPECT_TRUE(Query(shape, 12, 10, true)) << shape;
 }
 
+// The point test takes the tile pixel nearest the point's place in the tile: a point a fraction
+// short of an edge of the strip meets it, a fraction past misses, on each of its four sides.
+TEST_F(TilemapPreciseTest, ThePointTestTakesTheNearestTilePixel) {
+  struct Case {
+    const char* name;
+    uint32_t bits;
+    float a, b;
+    bool met;
+  };
+  const Case cases[] = {
+      {"plain, right side", 0, 7.4f, 1.25f, true},
+      {"plain, right side", 0, 7.6f, 1.25f, false},
+      {"plain, bottom side", 0, 3.25f, 3.4f, true},
+      {"plain, bottom side", 0, 3.25f, 3.6f, false},
+      {"mirrored, left side", kTileMirror, 8.6f, 1.25f, true},
+      {"mirrored, left side", kTileMirror, 8.4f, 1.25f, false},
+      {"flipped, top side", kTileFlip, 3.25f, 12.6f, true},
+      {"flipped, top side", kTileFlip, 3.25f, 12.4f, false},
+  };
+  for (const Case& c : cases) {
+    SetCell(c.bits);
+    const RValue met = Call("collision_point", {Num(48 + c.a), Num(48 + c.b), TilemapRef(), Num(1), Num(0)});
+    EXPECT_EQ(Met(met), c.met) << c.name << " at " << c.a << ", " << c.b;
+  }
+}
+
 TEST_F(TilemapPreciseTest, AnInstanceMeetsTheTileWhereItsBoxCoversTheTilesPixels) {
   ASSERT_TRUE(LoadObjects({Named("o_probe")}));
   auto probe = std::make_unique<sprite::CSprite>();
