@@ -224,6 +224,40 @@ TEST_F(TilemapPreciseTest, ThePointTestTakesTheNearestTilePixel) {
   }
 }
 
+// A tile whose last column alone is set. Where a cell shows the tile's far edge, on the cell's
+// own edge, the point test's pixel is held inside the tile and the line test's sample on that
+// edge takes the last column (and row), so both read the set column.
+TEST_F(TilemapPreciseTest, OnTheTilesFarEdgeThePointAndLineTestsReadItsLastColumn) {
+  for (int32_t y = 0; y < 16; ++y)
+    for (int32_t x = 16; x < 32; ++x) m_tiles->SetMaskPixel(0, x, y, x == 31);
+  struct Case {
+    const char* what;
+    uint32_t bits;
+    const char* name;
+    std::vector<double> coordinates;
+    bool met;
+  };
+  const Case cases[] = {
+      {"mirrored, a point on its left edge", kTileMirror, "collision_point", {48, 55.25}, true},
+      {"flipped, a point on its top edge", kTileFlip, "collision_point", {63.25, 48}, true},
+      {"plain, a point on its left edge", 0, "collision_point", {48, 55.25}, false},
+      // Lines from above that meet the cell only at its top-right corner.
+      {"plain, a line", 0, "collision_line", {56, 40, 64, 48}, true},
+      {"plain, a steep line", 0, "collision_line", {60, 36, 64, 48}, true},
+      {"flipped, a line", kTileFlip, "collision_line", {56, 40, 64, 48}, true},
+      {"mirrored, a line", kTileMirror, "collision_line", {56, 40, 64, 48}, false},
+  };
+  for (const Case& c : cases) {
+    SetCell(c.bits);
+    std::vector<RValue> arguments;
+    for (double coordinate : c.coordinates) arguments.push_back(Num(coordinate));
+    arguments.push_back(TilemapRef());
+    arguments.push_back(Num(1));
+    arguments.push_back(Num(0));
+    EXPECT_EQ(Met(CallWith(nullptr, nullptr, c.name, arguments)), c.met) << c.what;
+  }
+}
+
 TEST_F(TilemapPreciseTest, AnInstanceMeetsTheTileWhereItsBoxCoversTheTilesPixels) {
   ASSERT_TRUE(LoadObjects({Named("o_probe")}));
   auto probe = std::make_unique<sprite::CSprite>();
