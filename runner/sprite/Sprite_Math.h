@@ -48,12 +48,22 @@ struct Rotation {
   return {std::sin(a), std::cos(a)};
 }
 
-// A sample bound clipped to +-2^24, so that walks adding 1 always move; NaN stays NaN (and so
-// gives an empty walk).
+// A sample bound clipped to +-2^24; NaN stays NaN (and so gives an empty walk).
 [[nodiscard]] inline float ClipSample(float p_value) {
   if (p_value > kMaxSampleCoordinate) return kMaxSampleCoordinate;
   if (p_value < -kMaxSampleCoordinate) return -kMaxSampleCoordinate;
   return p_value;
+}
+
+// A walk from p_first by steps of 1 while at most p_last (both clipped) is counted, not tested
+// on the float: at 2^24 adding 1 to a float leaves it where it was. The number of samples, 0
+// when p_last is below p_first or either is NaN, and the k-th sample.
+[[nodiscard]] inline int64_t SampleCount(float p_first, float p_last) {
+  if (!(p_first <= p_last)) return 0;
+  return int64_t(std::floor(double(p_last) - double(p_first))) + 1;
+}
+[[nodiscard]] inline float SampleAt(float p_first, int64_t p_k) {
+  return float(double(p_first) + double(p_k));
 }
 
 }  // namespace sprite::detail

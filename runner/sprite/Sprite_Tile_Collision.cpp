@@ -125,11 +125,12 @@ bool CSprite::TileCollideLine(std::span<const uint8_t> p_mask, const TileQuad& p
     std::swap(p_x1, p_x2);
     std::swap(p_y1, p_y2);
   }
-  const float last = detail::ClipSample(std::min(p_cell.y[2], p_y2));
+  const float first = detail::ClipSample(std::max(p_cell.y[0], p_y1)),
+              last = detail::ClipSample(std::min(p_cell.y[2], p_y2));
   const float step = (p_x2 - p_x1) / (p_y2 - p_y1);
-  float py = detail::ClipSample(std::max(p_cell.y[0], p_y1));
-  for (float x = ((py - p_y1) / (p_y2 - p_y1)) * (p_x2 - p_x1) + p_x1; py <= last; py += 1, x += step)
-    if (sample(x, py)) return true;
+  float x = ((first - p_y1) / (p_y2 - p_y1)) * (p_x2 - p_x1) + p_x1;
+  for (int64_t k = 0, count = detail::SampleCount(first, last); k < count; ++k, x += step)
+    if (sample(x, detail::SampleAt(first, k))) return true;
   return false;
 }
 

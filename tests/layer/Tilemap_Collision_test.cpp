@@ -258,6 +258,27 @@ TEST_F(TilemapPreciseTest, OnTheTilesFarEdgeThePointAndLineTestsReadItsLastColum
   }
 }
 
+// A steep line over a cell whose bottom lies at 2^24, where adding 1 to a float no longer
+// moves it: the walk down the cell's rows still ends.
+TEST_F(TilemapPreciseTest, ASteepLineEndsOverACellAtTheEdgeOfTheSampleRange) {
+  // Cell (1, 1) now covers 16777200 <= y < 16777216.
+  Tilemap(m_tilemap).y = 16777184;
+  SetCell(0);
+  struct Case {
+    double x;
+    bool met;
+  };
+  const Case cases[] = {
+      {50.5, true},   // down the strip
+      {60.5, false},  // down the tile's clear columns, past the cell
+  };
+  for (const Case& c : cases) {
+    const RValue met = Call("collision_line",
+                            {Num(c.x), Num(16777200), Num(c.x), Num(16777284), TilemapRef(), Num(1), Num(0)});
+    EXPECT_EQ(Met(met), c.met) << c.x;
+  }
+}
+
 TEST_F(TilemapPreciseTest, AnInstanceMeetsTheTileWhereItsBoxCoversTheTilesPixels) {
   ASSERT_TRUE(LoadObjects({Named("o_probe")}));
   auto probe = std::make_unique<sprite::CSprite>();
