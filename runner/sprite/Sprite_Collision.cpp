@@ -22,6 +22,8 @@ using detail::FloorOffset;
 using detail::IsFinite;
 using detail::Rotation;
 using detail::RotationOf;
+using detail::SampleAt;
+using detail::SampleCount;
 using detail::Trunc;
 
 // Below this, an angle given to the shape tests counts as no rotation.
@@ -401,8 +403,10 @@ bool CSprite::CollideLine(const Placement& p_at, float p_x1, float p_y1, float p
       std::swap(p_y1, p_y2);
     }
     const float slope = (p_y2 - p_y1) / (p_x2 - p_x1);
-    const float last = ClipSample(std::min(p_at.box.right, p_x2));
-    for (float px = ClipSample(std::max(p_at.box.left, p_x1)); px <= last; px += 1) {
+    const float first = ClipSample(std::max(p_at.box.left, p_x1)),
+                last = ClipSample(std::min(p_at.box.right, p_x2));
+    for (int64_t k = 0, count = SampleCount(first, last); k < count; ++k) {
+      const float px = SampleAt(first, k);
       float dy = (px - p_x1) * slope + p_y1 - p_at.y;
       if (ShapeSample(*this, p_at, rotation, px - p_at.x, dy, mask)) return true;
     }
@@ -413,8 +417,10 @@ bool CSprite::CollideLine(const Placement& p_at, float p_x1, float p_y1, float p
     std::swap(p_y1, p_y2);
   }
   const float slope = (p_x2 - p_x1) / (p_y2 - p_y1);
-  const float last = ClipSample(std::min(p_at.box.bottom, p_y2));
-  for (float py = ClipSample(std::max(p_at.box.top, p_y1)); py <= last; py += 1) {
+  const float first = ClipSample(std::max(p_at.box.top, p_y1)),
+              last = ClipSample(std::min(p_at.box.bottom, p_y2));
+  for (int64_t k = 0, count = SampleCount(first, last); k < count; ++k) {
+    const float py = SampleAt(first, k);
     float dx = (py - p_y1) * slope + p_x1 - p_at.x;
     if (ShapeSample(*this, p_at, rotation, dx, py - p_at.y, mask)) return true;
   }

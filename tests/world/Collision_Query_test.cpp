@@ -111,6 +111,28 @@ TEST_F(CollisionQueryTest, EachShapeMeetsBoxesMasksAndRotatedSprites) {
   }
 }
 
+// A precise instance whose box reaches past 2^24, where adding 1 to a float no longer moves it:
+// a line over its clear pixels still ends, in either walk.
+TEST_F(CollisionQueryTest, ALineOverAPreciseInstanceAtTheEdgeOfTheSampleRangeEnds) {
+  // 16777208 is 2^24 - 8; the mask is the box's top-left 4 x 4 pixels.
+  const int32_t precise = AddSprite({.kind = sprite::CollisionKind::Precise});
+  FillMask(precise, 0, 0, 3, 3);
+  CInstance* far = Spawn(kMover, 16777208, 16777208);
+  far->SetSpriteIndex(precise);
+  const ShapeCase cases[] = {
+      {"line along a masked row", Shape::Line, 16777200, 16777210, 16777256, 16777210, true, 1},
+      {"line along a masked row, from past the mask", Shape::Line, 16777212, 16777210, 16777256, 16777210,
+       true, 0},
+      {"vertical line down a masked column", Shape::Line, 16777210, 16777200, 16777210, 16777256, true, 1},
+      {"vertical line from past the mask", Shape::Line, 16777210, 16777212, 16777210, 16777256, true, 0},
+  };
+  const CInstance* instances[] = {nullptr, far};
+  for (const ShapeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(testing_support::QueryShape(c, kTargetAllInstances), instances[c.expected]);
+  }
+}
+
 TEST_F(CollisionQueryTest, TheLazyIndexAnswersAsABruteForceScanWhileInstancesMove) {
   std::mt19937 random(7);
   std::uniform_real_distribution<float> place(0, 600);
