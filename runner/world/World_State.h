@@ -101,7 +101,6 @@ struct InstanceState {
 };
 
 // --- Spatial index (Spatial_Index.cpp) ------------------------------------------------------------
-
 struct PairList {
   CollisionPair* items = nullptr;  // from the memory manager
   int32_t count = 0;
