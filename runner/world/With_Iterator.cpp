@@ -63,6 +63,14 @@ void EmptyWithList() {
   while (WithList().count > 0) TakeFirstListed();
 }
 
+// Empties the with-list when the gathering ends, however it ends (a failed list block throws).
+struct WithListEmptier {
+  WithListEmptier() = default;
+  WithListEmptier(const WithListEmptier&) = delete;
+  WithListEmptier& operator=(const WithListEmptier&) = delete;
+  ~WithListEmptier() { EmptyWithList(); }
+};
+
 }  // namespace
 
 WithIterator::~WithIterator() {
@@ -98,6 +106,7 @@ int32_t WithIteratorCollectObject(WithIterator* p_iterator, script::VVObjectBase
   CObjectDef* object = FindObjectByIndex(p_object_index);
   if (!object) return 0;
   EmptyWithList();
+  const WithListEmptier emptier;
   // The first two members as they were first gathered, for the interpreter's order.
   CInstance* first_seen[2] = {nullptr, nullptr};
   int32_t seen = 0;

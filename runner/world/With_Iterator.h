@@ -10,7 +10,8 @@
 //
 // The with-list: the members a with over an object gathers, each once in gathering order (one
 // gathered again moves to the end), threaded through the instances' with links. It is empty
-// between two gatherings, so no instance is ever freed while in it. Main thread only.
+// between two gatherings, however a gathering ends, so no instance is ever freed while in it.
+// Main thread only.
 
 #include <cstdint>
 

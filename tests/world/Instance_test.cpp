@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "runner/script/Script.h"
+#include "runner/script/Script_Exception.h"
 #include "runner/script/Script_Host.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Instance_Iterator.h"
 #include "runner/world/With_Iterator.h"
+#include "tests/support/Allocation_Limit.h"
 #include "tests/world/World_Fixture.h"
 
 namespace world {
@@ -57,6 +59,35 @@ class InstanceTest : public testing_support::WorldTest {
     WithIteratorEnd(&iterator, &self, &other);
     EXPECT_EQ(self, m_global) << "self is put back";
     return passes;
+  }
+
+  // The with-list in order, read through the with links of p_candidates (a listed one leads to
+  // the list's head); every candidate whose link names a list must be in it.
+  static std::vector<CInstance*> Listed(const std::vector<CInstance*>& p_candidates) {
+    const InstanceLink* start = nullptr;
+    size_t owned = 0;
+    for (CInstance* candidate : p_candidates)
+      if (candidate->with_link.owner) {
+        ++owned;
+        start = &candidate->with_link;
+      }
+    std::vector<CInstance*> order;
+    if (!start) return order;
+    const InstanceLink* head = start;
+    for (size_t k = 0; head->instance && k <= p_candidates.size(); ++k) head = head->next;
+    for (const InstanceLink* link = head->next; link != head && order.size() <= p_candidates.size();
+         link = link->next) {
+      EXPECT_EQ(link->next->previous, link) << "the list is linked both ways";
+      order.push_back(link->instance);
+    }
+    EXPECT_EQ(order.size(), owned) << "each link that names a list is in it";
+    return order;
+  }
+
+  std::vector<CInstance*> SpawnMany(int32_t p_count, int32_t p_object) {
+    std::vector<CInstance*> spawned;
+    for (int32_t i = 0; i < p_count; ++i) spawned.push_back(Spawn(p_object));
+    return spawned;
   }
 };
 
@@ -203,6 +234,29 @@ TEST_F(InstanceTest, WithSkipsDeactivatedInstancesButVisitsOnesDestroyedByTheBod
   b->flags |= kInstanceDeactivated;
   a->flags |= kInstanceDeactivated;
   EXPECT_TRUE(WithPasses(target).empty()) << "all deactivated: no pass";
+}
+
+// While errors are thrown, a refused list block throws out of the gathering: the with-list is
+// emptied all the same.
+TEST_F(InstanceTest, AWithWhoseListBlockThrowsLeavesTheWithListEmpty) {
+  const std::vector<CInstance*> crowd = SpawnMany(3003, 0);
+  script::GetErrorState().game_code_loaded = true;  // errors are thrown
+  script::RValue target;
+  script::RValueInitReal(&target, 0);
+  script::VVObjectBase* self = m_global;
+  script::VVObjectBase* other = nullptr;
+  WithIterator iterator;
+  // One report made and collected first leaves the pools room for the next one's exception, so
+  // that only the list block is refused.
+  EXPECT_THROW(
+      script::ReportRuntimeError("Memory allocation failed: Attempting to allocate %d bytes\n", 24024),
+      script::VVTSLException);
+  script::GCCollectAll();
+  {
+    const ::testing_support::AllocationLimit limit(4096);
+    EXPECT_THROW(WithIteratorBegin(&iterator, &self, &other, target), script::VVTSLException);
+  }
+  EXPECT_TRUE(Listed(crowd).empty());
 }
 
 TEST_F(InstanceTest, VariablesOfInstancesByTargetNumber) {
