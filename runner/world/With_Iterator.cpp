@@ -26,13 +26,14 @@ detail::WorkList& WithList() {
 
 // Plans p_count passes: slot 0 null, slots 1..p_count-1 the first p_count-1 members that p_next
 // gives in turn; the last one becomes self. One pass gets a list of one null slot, so that the
-// first Next ends the block. Returns p_count.
+// first Next ends the block. Returns p_count, or 0 (no pass) when the memory manager gives no block.
 template <typename NextMember>
 int32_t StoreMembers(WithIterator* p_iterator, script::VVObjectBase** r_self, script::VVObjectBase** r_other,
                      int32_t p_count, NextMember p_next) {
   if (p_count <= 0) return 0;
   auto** list =
       static_cast<script::VVObjectBase**>(script::MemAlloc(sizeof(script::VVObjectBase*) * size_t(p_count)));
+  if (!list) return 0;
   list[0] = nullptr;
   for (int32_t k = 1; k < p_count; ++k) list[k] = p_next();
   p_iterator->list = list;

@@ -236,6 +236,23 @@ TEST_F(InstanceTest, WithSkipsDeactivatedInstancesButVisitsOnesDestroyedByTheBod
   EXPECT_TRUE(WithPasses(target).empty()) << "all deactivated: no pass";
 }
 
+// A with whose list block the memory manager refuses runs no pass, and the with-list is empty
+// afterwards.
+TEST_F(InstanceTest, AWithWhoseListBlockIsRefusedRunsNoPass) {
+  const std::vector<CInstance*> crowd = SpawnMany(3003, 0);
+  script::RValue target;
+  script::RValueInitReal(&target, 0);
+  for (WithPassOrder order : {WithPassOrder::LastToFirst, WithPassOrder::FirstTwoAsGathered}) {
+    std::vector<script::VVObjectBase*> passes;
+    {
+      const ::testing_support::AllocationLimit limit(4096);
+      passes = WithPasses(target, {}, order);
+    }
+    EXPECT_TRUE(passes.empty()) << "order " << int(order);
+    EXPECT_TRUE(Listed(crowd).empty()) << "order " << int(order);
+  }
+}
+
 // While errors are thrown, a refused list block throws out of the gathering: the with-list is
 // emptied all the same.
 TEST_F(InstanceTest, AWithWhoseListBlockThrowsLeavesTheWithListEmpty) {
