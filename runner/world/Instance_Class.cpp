@@ -8,6 +8,7 @@
 #include "runner/world/Object_Class.h"
 #include "runner/world/Room_Main.h"
 #include "runner/world/Spatial_Index.h"
+#include "runner/world/With_Iterator.h"
 #include "runner/world/World_State.h"
 
 namespace world {
@@ -51,6 +52,7 @@ void LeaveEverything(CInstance& p_instance) {
   InstanceListRemove(Globals().pending_changes, &p_instance);
   InstanceListRemove(Globals().activation_changes, &p_instance);
   RemoveFromSpatialIndex(&p_instance);
+  WithListRemove(&p_instance);
   if (p_instance.object) p_instance.object->RemoveInstance(&p_instance);
   if (p_instance.pending_object) p_instance.pending_object->RemoveInstance(&p_instance);
   p_instance.object = nullptr;

@@ -50,14 +50,9 @@ int32_t OnePass(WithIterator* p_iterator, script::VVObjectBase** r_self, script:
 
 // Takes the first member out of the with-list.
 CInstance* TakeFirstListed() {
-  detail::WorkList& list = WithList();
-  InstanceLink* link = list.head.next;
-  link->previous->next = link->next;
-  link->next->previous = link->previous;
-  link->next = link->previous = link;
-  link->owner = nullptr;
-  --list.count;
-  return link->instance;
+  CInstance* first = WithList().head.next->instance;
+  WithListRemove(first);
+  return first;
 }
 
 void EmptyWithList() {
@@ -82,16 +77,23 @@ void WithListAppend(CInstance* p_instance) {
   (void)WithListAppendCheck(p_instance);
 }
 
+void WithListRemove(CInstance* p_instance) {
+  InstanceLink& link = p_instance->with_link;
+  auto* list = static_cast<detail::WorkList*>(link.owner);  // a with link is only ever in a with-list
+  if (!list) return;
+  link.previous->next = link.next;
+  link.next->previous = link.previous;
+  link.next = link.previous = &link;
+  link.owner = nullptr;
+  --list->count;
+}
+
 bool WithListAppendCheck(CInstance* p_instance) {
   detail::WorkList& list = WithList();
   InstanceLink& link = p_instance->with_link;
   const bool listed = link.owner == &list;
   if (listed && link.next == &list.head) return true;  // already the tail
-  if (listed) {
-    link.previous->next = link.next;
-    link.next->previous = link.previous;
-    --list.count;
-  }
+  WithListRemove(p_instance);
   link.owner = &list;
   link.previous = list.head.previous;
   link.next = &list.head;

@@ -10,8 +10,8 @@
 //
 // The with-list: the members a with over an object gathers, each once in gathering order (one
 // gathered again moves to the end), threaded through the instances' with links. It is empty
-// between two gatherings, however a gathering ends, so no instance is ever freed while in it.
-// Main thread only.
+// between two gatherings, however a gathering ends, and an instance leaving the world leaves it
+// too, so it never holds a freed instance. Main thread only.
 
 #include <cstdint>
 
@@ -53,5 +53,7 @@ int32_t WithIteratorCollectObject(WithIterator* p_iterator, script::VVObjectBase
 void WithListAppend(CInstance* p_instance);
 // As WithListAppend; true when p_instance was in the list before.
 bool WithListAppendCheck(CInstance* p_instance);
+// Takes p_instance out of the with-list if it is there.
+void WithListRemove(CInstance* p_instance);
 
 }  // namespace world

@@ -276,6 +276,33 @@ TEST_F(InstanceTest, AWithWhoseListBlockThrowsLeavesTheWithListEmpty) {
   EXPECT_TRUE(Listed(crowd).empty());
 }
 
+// An instance freed while it is in the with-list leaves it: the list never reaches a freed one.
+TEST_F(InstanceTest, AnInstanceFreedWhileInTheWithListLeavesIt) {
+  CInstance* a = Spawn(0);
+  CInstance* b = Spawn(0);
+  CInstance* c = Spawn(0);
+  CInstance* d = Spawn(0);
+  for (CInstance* instance : {a, b, c, d}) WithListAppend(instance);
+  struct Step {
+    const char* name;
+    CInstance* freed;
+    std::vector<CInstance*> left;
+  };
+  const Step steps[] = {
+      {"the middle", b, {a, c, d}},
+      {"the tail", d, {a, c}},
+      {"the head", a, {c}},
+  };
+  for (const Step& step : steps) {
+    DestroyAndFree(step.freed);
+    EXPECT_EQ(Listed(step.left), step.left) << step.name;
+  }
+  script::RValue target;
+  script::RValueInitReal(&target, 0);
+  EXPECT_EQ(WithPasses(target), (std::vector<script::VVObjectBase*>{c}));
+  EXPECT_TRUE(Listed({c}).empty());
+}
+
 TEST_F(InstanceTest, VariablesOfInstancesByTargetNumber) {
   CInstance* instance = Spawn(1);
   int32_t slot = script::VariableSlotFromName("hp");
