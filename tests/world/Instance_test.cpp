@@ -303,6 +303,43 @@ TEST_F(InstanceTest, AnInstanceFreedWhileInTheWithListLeavesIt) {
   EXPECT_TRUE(Listed({c}).empty());
 }
 
+// Appending puts an instance at the end; one already listed moves there (the tail stays), and the
+// check tells whether it was listed.
+TEST_F(InstanceTest, WithListAppendMovesAListedInstanceToTheEnd) {
+  CInstance* a = Spawn(0);
+  CInstance* b = Spawn(0);
+  CInstance* c = Spawn(0);
+  struct Step {
+    const char* name;
+    CInstance* appended;
+    bool checked;  // WithListAppendCheck, else WithListAppend
+    bool was_listed;
+    std::vector<CInstance*> listed;
+  };
+  const Step steps[] = {
+      {"a new one", a, true, false, {a}},
+      {"a second", b, true, false, {a, b}},
+      {"a third, unchecked", c, false, false, {a, b, c}},
+      {"the middle", b, true, true, {a, c, b}},
+      {"the tail", b, true, true, {a, c, b}},
+      {"the head", a, true, true, {c, b, a}},
+      {"the head, unchecked", c, false, true, {b, a, c}},
+  };
+  for (const Step& step : steps) {
+    if (step.checked)
+      EXPECT_EQ(WithListAppendCheck(step.appended), step.was_listed) << step.name;
+    else
+      WithListAppend(step.appended);
+    EXPECT_EQ(Listed({a, b, c}), step.listed) << step.name;
+  }
+  // A gathering empties the list by its count first: a count off by one leaves a member listed or
+  // takes the head.
+  script::RValue target;
+  script::RValueInitReal(&target, 2);
+  EXPECT_TRUE(WithPasses(target).empty());
+  EXPECT_TRUE(Listed({a, b, c}).empty());
+}
+
 TEST_F(InstanceTest, VariablesOfInstancesByTargetNumber) {
   CInstance* instance = Spawn(1);
   int32_t slot = script::VariableSlotFromName("hp");
