@@ -389,9 +389,11 @@ bool ProcessPendingRoomChange() {
       change = script::kNoRoomChange;
       input::ClearIOState();
       (void)world::GameLoadNamedFile();
-      vm::BreakpointsResume();  // a load that took the place of the debugger's restart ends its hold
       return false;
     case script::kNoRoomChange:
+      // The debugger's restart was replaced (a served game_load put the saved game's change in
+      // its place): its hold on game_end and on the breakpoints ends.
+      if (script::GetRunState().game_end_held) vm::BreakpointsResume();
       return false;
     case script::kRoomChangeRestart:
       EndGame();
