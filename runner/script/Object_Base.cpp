@@ -261,7 +261,7 @@ void VVObjectBase::FreeAndRecycle(VVObjectBase* p_object, bool p_keep_map) {
     return;
   }
   p_object->m_generation = 0;
-  p_object->SetClassName(nullptr);
+  p_object->m_class = 0;  // no class record (AllocFromPool clears it too, for the collector's recycling)
   p_object->m_prototype = nullptr;
   p_object->m_flags = kObjectExtensible;
   if (!IsRecycledKind(p_object->m_kind)) {

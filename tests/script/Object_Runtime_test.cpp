@@ -168,9 +168,19 @@ TEST_F(ObjectRuntimeTest, APlainObjectCarriesTheDefaultMemberHooks) {
   VVObjectBase::FreeAndRecycle(other, false);
   for (const char* name : {"from_the_pool", "made_new"}) {
     VVObjectBase* object = KeptPlain(name);
+    if (name[0] == 'f' && !GetGCSettings().stress) {
+      EXPECT_EQ(object, other) << "the recycled block";
+    }
     EXPECT_EQ(object->MemberGetter(), &DefaultGetMember) << name;
-    EXPECT_EQ(object->MemberDeleter(), &DefaultDeleteMember) << name;
     EXPECT_EQ(object->MemberDefiner(), &DefineOwnMember) << name;
+    // What a game's delete sees: the member goes, and the answer is true.
+    StoreNumber(object, "gone", 1, 7);
+    OwnedValue answer;
+    DeleteMemberHook remove = object->MemberDeleter();
+    ASSERT_EQ(remove, &DefaultDeleteMember) << name;
+    remove(object, answer.Get(), "gone", false);
+    EXPECT_TRUE(IsKind(*answer, ValueKind::Bool) && answer.Get()->val == 1.0) << name;
+    EXPECT_TRUE(IsUnset(*Member(object, "gone"))) << name;
   }
 }
 
