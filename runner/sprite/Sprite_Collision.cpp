@@ -22,9 +22,8 @@ using detail::FloorOffset;
 using detail::IsFinite;
 using detail::Rotation;
 using detail::RotationOf;
-using detail::SampleAt;
-using detail::SampleCount;
 using detail::Trunc;
+using detail::WalkSamples;
 
 // Below this, an angle given to the shape tests counts as no rotation.
 constexpr float kShapeAngleEpsilon = 0.0001f;
@@ -405,12 +404,10 @@ bool CSprite::CollideLine(const Placement& p_at, float p_x1, float p_y1, float p
     const float slope = (p_y2 - p_y1) / (p_x2 - p_x1);
     const float first = ClipSample(std::max(p_at.box.left, p_x1)),
                 last = ClipSample(std::min(p_at.box.right, p_x2));
-    for (int64_t k = 0, count = SampleCount(first, last); k < count; ++k) {
-      const float px = SampleAt(first, k);
-      float dy = (px - p_x1) * slope + p_y1 - p_at.y;
-      if (ShapeSample(*this, p_at, rotation, px - p_at.x, dy, mask)) return true;
-    }
-    return false;
+    return WalkSamples(first, last, [&](float p_px) {
+      const float dy = (p_px - p_x1) * slope + p_y1 - p_at.y;
+      return ShapeSample(*this, p_at, rotation, p_px - p_at.x, dy, mask);
+    });
   }
   if (p_y1 > p_y2) {
     std::swap(p_x1, p_x2);
@@ -419,12 +416,10 @@ bool CSprite::CollideLine(const Placement& p_at, float p_x1, float p_y1, float p
   const float slope = (p_x2 - p_x1) / (p_y2 - p_y1);
   const float first = ClipSample(std::max(p_at.box.top, p_y1)),
               last = ClipSample(std::min(p_at.box.bottom, p_y2));
-  for (int64_t k = 0, count = SampleCount(first, last); k < count; ++k) {
-    const float py = SampleAt(first, k);
-    float dx = (py - p_y1) * slope + p_x1 - p_at.x;
-    if (ShapeSample(*this, p_at, rotation, dx, py - p_at.y, mask)) return true;
-  }
-  return false;
+  return WalkSamples(first, last, [&](float p_py) {
+    const float dx = (p_py - p_y1) * slope + p_x1 - p_at.x;
+    return ShapeSample(*this, p_at, rotation, dx, p_py - p_at.y, mask);
+  });
 }
 
 // ---------------------------------------------------------------------------------------------

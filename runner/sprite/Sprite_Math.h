@@ -55,15 +55,18 @@ struct Rotation {
   return p_value;
 }
 
-// A walk from p_first by steps of 1 while at most p_last (both clipped) is counted, not tested
-// on the float: at 2^24 adding 1 to a float leaves it where it was. The number of samples, 0
-// when p_last is below p_first or either is NaN, and the k-th sample.
-[[nodiscard]] inline int64_t SampleCount(float p_first, float p_last) {
-  if (!(p_first <= p_last)) return 0;
-  return int64_t(std::floor(double(p_last) - double(p_first))) + 1;
-}
-[[nodiscard]] inline float SampleAt(float p_first, int64_t p_k) {
-  return float(double(p_first) + double(p_k));
+// The walk from p_first by steps of 1 (each a float add, so the samples are those the add gives)
+// while at most p_last (both clipped): p_visit(sample) for each until it answers true (then
+// true). It ends where adding 1 no longer moves the float (at 2^24), and NaN gives no sample.
+template <typename Visit>
+[[nodiscard]] bool WalkSamples(float p_first, float p_last, Visit&& p_visit) {
+  for (float sample = p_first; sample <= p_last;) {
+    if (p_visit(sample)) return true;
+    const float next = sample + 1;
+    if (next == sample) break;
+    sample = next;
+  }
+  return false;
 }
 
 }  // namespace sprite::detail

@@ -129,9 +129,11 @@ bool CSprite::TileCollideLine(std::span<const uint8_t> p_mask, const TileQuad& p
               last = detail::ClipSample(std::min(p_cell.y[2], p_y2));
   const float step = (p_x2 - p_x1) / (p_y2 - p_y1);
   float x = ((first - p_y1) / (p_y2 - p_y1)) * (p_x2 - p_x1) + p_x1;
-  for (int64_t k = 0, count = detail::SampleCount(first, last); k < count; ++k, x += step)
-    if (sample(x, detail::SampleAt(first, k))) return true;
-  return false;
+  return detail::WalkSamples(first, last, [&](float p_y) {
+    const bool hit = sample(x, p_y);
+    x += step;
+    return hit;
+  });
 }
 
 bool CSprite::TileCollideInstance(const Placement& p_at, const TileQuad& p_cell, const TileQuad& p_source,

@@ -133,6 +133,24 @@ TEST_F(CollisionQueryTest, ALineOverAPreciseInstanceAtTheEdgeOfTheSampleRangeEnd
   }
 }
 
+// The walk down a line takes the samples that adding 1 to a float gives: from 358.1 that reaches
+// 858.099976 (its 501st sample), the bottom row of a mask whose only set pixels lie there.
+TEST_F(CollisionQueryTest, ALineWalkTakesTheSamplesTheFloatAddsGive) {
+  const int32_t tall = AddSprite({.width = 16, .height = 512, .kind = sprite::CollisionKind::Precise});
+  FillMask(tall, 0, 511, 15, 511);
+  CInstance* post = Spawn(kMover, 0, 347);  // its bottom row is y 858 to 859
+  post->SetSpriteIndex(tall);
+  const ShapeCase cases[] = {
+      {"down to its bottom row", Shape::Line, 5, 358.1f, 5, 858.1f, true, 1},
+      {"short of its bottom row", Shape::Line, 5, 358.1f, 5, 857.9f, true, 0},
+  };
+  const CInstance* instances[] = {nullptr, post};
+  for (const ShapeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(testing_support::QueryShape(c, kTargetAllInstances), instances[c.expected]);
+  }
+}
+
 TEST_F(CollisionQueryTest, TheLazyIndexAnswersAsABruteForceScanWhileInstancesMove) {
   std::mt19937 random(7);
   std::uniform_real_distribution<float> place(0, 600);
