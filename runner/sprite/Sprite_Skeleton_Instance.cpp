@@ -76,8 +76,7 @@ const skel::TrackEntry* CSkeletonInstance::ValidTrack(int32_t p_track) const {
 // Duration times the frame rate, not over a single-precision 1/rate: 1/60 would make a 1-second
 // animation 59.999996 frames, whose quarter truncates to frame 14.
 float CSkeletonInstance::TrackFrames(const skel::Animation& p_animation, const CSprite* p_sprite) const {
-  const double rate = FrameRate(p_sprite);
-  return rate > 0 ? float(double(p_animation.duration) * rate) : 0.0f;
+  return SkeletonFrameAtSeconds(p_sprite, p_animation.duration);
 }
 
 float CSkeletonInstance::SecondsPerFrame(const CSprite* p_sprite) const {
