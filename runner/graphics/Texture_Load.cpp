@@ -13,7 +13,6 @@
 #include "runner/graphics/Image_Decode_Jobs.h"
 #include "runner/host/Host.h"
 #include "runner/platform/Platform.h"
-#include "runner/script/Script.h"
 
 namespace graphics {
 
@@ -39,26 +38,28 @@ void DiscardJob(void* p_job) {
   delete static_cast<std::function<void()>*>(p_job);
 }
 
+// The whole regular file at p_path; nullopt when it is missing or cannot be read.
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& p_path) {
+  platform::FileBytes file = platform::ReadRegularFile(p_path, platform::kAnyFileSize);
+  if (file.status != platform::FileReadStatus::Read) return std::nullopt;
+  return std::move(file.bytes);
+}
+
 }  // namespace
 
 std::optional<std::vector<uint8_t>> ReadGameFolderFile(const std::string& p_name) {
   if (!IsContainedName(p_name)) return std::nullopt;
-  const std::filesystem::path path = std::filesystem::path(data::GetGameDirectory()) / p_name;
-  platform::FileBytes file = platform::ReadRegularFile(path.string(), platform::kAnyFileSize);
-  if (file.status != platform::FileReadStatus::Read) return std::nullopt;
-  return std::move(file.bytes);
+  return ReadWholeFile((std::filesystem::path(data::GetGameDirectory()) / p_name).string());
 }
 
 std::optional<std::vector<uint8_t>> ReadSaveAreaPageFile(const std::string& p_name) {
   // Without a save area the sandbox refuses (and reports) every name; there is nothing to find.
   if (!IsContainedName(p_name) || data::SandboxSaveArea().empty()) return std::nullopt;
-  if (!data::FileExistsInSaveArea(p_name.c_str())) return std::nullopt;
-  int32_t size = 0;
-  unsigned char* bytes = data::ReadSaveAreaFile(p_name.c_str(), &size);
-  if (bytes == nullptr) return std::nullopt;
-  std::vector<uint8_t> file(bytes, bytes + size);
-  script::MemFree(bytes);
-  return file;
+  // The sandbox maps the name into the save area and refuses one that a link leads out of it.
+  char path[data::kMappedPathSize];
+  if (data::MapPathForWrite(path, data::kMappedPathSize, p_name.c_str()) != 0 || *path == '\0')
+    return std::nullopt;
+  return ReadWholeFile(path);
 }
 
 bool SubmitBackgroundJob(std::function<void()> p_job) {
@@ -77,6 +78,19 @@ struct LoadMailbox {
 };
 
 namespace {
+
+// Takes the entry a job left for request p_id out of one of the mailbox's tables; nullopt while
+// the job has left none.
+template <typename Entry>
+std::optional<Entry> TakeMailboxEntry(LoadMailbox& r_mailbox, std::map<int32_t, Entry>& r_entries,
+                                      int32_t p_id) {
+  std::scoped_lock lock(r_mailbox.lock);
+  auto found = r_entries.find(p_id);
+  if (found == r_entries.end()) return std::nullopt;
+  std::optional<Entry> entry(std::move(found->second));
+  r_entries.erase(found);
+  return entry;
+}
 
 constexpr size_t kGroupRecordSize = 32;
 constexpr uint32_t kGroupsVersion = 1;
@@ -390,12 +404,18 @@ void TextureLoadManager::StartRead(TextureRequest& p_request, TexturePage& r_pag
     }
   }
   if (!data) data = services.read_file(p_request.file_name);
-  if (!data || data->empty()) {
-    r_page.load_failed = -1;
+  TakeFile(p_request, &r_page, std::move(data));
+}
+
+// A page file read goes on to be decoded; none, or an empty one, fails the page.
+void TextureLoadManager::TakeFile(TextureRequest& p_request, TexturePage* r_page,
+                                  std::optional<std::vector<uint8_t>> p_file) {
+  if (!p_file || p_file->empty()) {
+    if (r_page != nullptr) r_page->load_failed = -1;
     p_request.state = TextureState::NoFile;
     return;
   }
-  p_request.data = std::move(*data);
+  p_request.data = std::move(*p_file);
   p_request.state = TextureState::Decode;
 }
 
@@ -472,17 +492,8 @@ bool TextureLoadManager::StepTextureRequest(TextureRequest& p_request, bool p_qu
           p_request.state = TextureState::Cancelled;
           break;
         }
-        std::scoped_lock lock(m_mailbox->lock);
-        auto found = m_mailbox->reads.find(p_request.id);
-        if (found == m_mailbox->reads.end()) break;
-        if (!found->second || found->second->empty()) {
-          if (page != nullptr) page->load_failed = -1;
-          p_request.state = TextureState::NoFile;
-        } else {
-          p_request.data = std::move(*found->second);
-          p_request.state = TextureState::Decode;
-        }
-        m_mailbox->reads.erase(found);
+        auto file = TakeMailboxEntry(*m_mailbox, m_mailbox->reads, p_request.id);
+        if (file) TakeFile(p_request, page, std::move(*file));
         break;
       }
       case TextureState::Decode:
@@ -497,18 +508,16 @@ bool TextureLoadManager::StepTextureRequest(TextureRequest& p_request, bool p_qu
           p_request.state = TextureState::Cancelled;
           break;
         }
-        std::scoped_lock lock(m_mailbox->lock);
-        auto found = m_mailbox->results.find(p_request.id);
-        if (found == m_mailbox->results.end()) break;
-        if (found->second.Ok()) {
-          p_request.pixels = std::move(found->second.value);
+        auto image = TakeMailboxEntry(*m_mailbox, m_mailbox->results, p_request.id);
+        if (!image) break;
+        if (image->Ok()) {
+          p_request.pixels = std::move(image->value);
           p_request.state = TextureState::BuildFromPixels;
         } else {
           platform::DebugConsole().OutputError("Texture file %s cannot be decoded: %s\n",
-                                               p_request.file_name.c_str(), found->second.error.c_str());
+                                               p_request.file_name.c_str(), image->error.c_str());
           p_request.state = TextureState::DecodeFailed;
         }
-        m_mailbox->results.erase(found);
         break;
       }
       case TextureState::BuildFromFile:

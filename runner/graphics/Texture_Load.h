@@ -136,6 +136,8 @@ class TextureLoadManager {
   bool StepTextureRequest(TextureRequest& p_request, bool p_queued);
   bool StepGroupRequest(GroupRequest& p_request, bool p_queued);
   void StartRead(TextureRequest& p_request, TexturePage& r_page, bool p_queued);
+  static void TakeFile(TextureRequest& p_request, TexturePage* r_page,
+                       std::optional<std::vector<uint8_t>> p_file);
   void StartDecode(TextureRequest& p_request, bool p_queued);
   void BuildTexture(TextureRequest& p_request);
   [[nodiscard]] int32_t NextId(int32_t& p_counter);
