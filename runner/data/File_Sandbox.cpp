@@ -162,6 +162,11 @@ void RunReadJob(void* p_job) {
   job->callback(data, data ? size : 0, job->user);
 }
 
+// A read dropped unrun (its queue went first) is freed without calling back.
+void DiscardReadJob(void* p_job) {
+  delete static_cast<ReadJob*>(p_job);
+}
+
 }  // namespace
 
 void SetSandboxRoots(const char* p_bundle_directory, const char* p_save_area) {
@@ -282,8 +287,8 @@ bool ReadBundleFileAsync(platform::IJobQueue& p_jobs, const char* p_name, ReadFi
   char path[kMappedPathSize];
   (void)MapPathForRead(path, kMappedPathSize, p_name);
   auto job = std::make_unique<ReadJob>(ReadJob{path, p_callback, p_user});
-  if (!p_jobs.QueueBackgroundJob(RunReadJob, job.get())) return false;
-  job.release();  // the job frees itself
+  if (!p_jobs.QueueBackgroundJob(RunReadJob, job.get(), DiscardReadJob)) return false;
+  job.release();  // RunReadJob or DiscardReadJob frees it
   return true;
 }
 

@@ -63,7 +63,7 @@ int32_t MapPathForWrite(char* out_path, int32_t p_capacity, const char* p_name);
 [[nodiscard]] bool DeleteSaveAreaFile(const char* p_name);
 // Reads a bundle file on a worker of p_jobs and calls p_callback(data, size, user) there (data
 // null and size 0 when it does not open; the callback owns the block). False for a null name or
-// callback, or when no job could be queued.
+// callback, or when no job could be queued. A read the queue drops unrun is freed without a call.
 using ReadFileCallback = void (*)(unsigned char* p_data, int32_t p_size, void* p_user);
 [[nodiscard]] bool ReadBundleFileAsync(platform::IJobQueue& p_jobs, const char* p_name,
                                        ReadFileCallback p_callback, void* p_user);

@@ -247,25 +247,41 @@ TEST_F(SandboxTest, ASpecialFileIsWrittenInPlaceNeverReplaced) {
   }
 }
 
-// A queue that holds its jobs until the test runs them, or refuses every job.
+// A queue that holds its jobs until the test runs or drops them, or refuses every job.
 class HeldJobs final : public platform::IJobQueue {
  public:
   explicit HeldJobs(bool p_accepts) : m_accepts(p_accepts) {}
   bool QueueBackgroundJob(platform::JobFunction p_function, void* p_user_data,
-                          platform::JobFunction /*p_discard*/) override {
+                          platform::JobFunction p_discard) override {
     if (!m_accepts) return false;
-    m_jobs.push_back({p_function, p_user_data});
+    m_jobs.push_back({p_function, p_user_data, p_discard});
     return true;
   }
   void RunAll() {
-    for (const auto& [function, user_data] : m_jobs) function(user_data);
+    for (const HeldJob& job : m_jobs) job.function(job.user_data);
     m_jobs.clear();
+  }
+  // Drops every job unrun, as a queue that goes first does; the number given to a discard.
+  size_t DropAll() {
+    size_t discarded = 0;
+    for (const HeldJob& job : m_jobs) {
+      if (job.discard == nullptr) continue;
+      job.discard(job.user_data);
+      ++discarded;
+    }
+    m_jobs.clear();
+    return discarded;
   }
   [[nodiscard]] size_t Count() const { return m_jobs.size(); }
 
  private:
+  struct HeldJob {
+    platform::JobFunction function;
+    void* user_data;
+    platform::JobFunction discard;
+  };
   bool m_accepts;
-  std::vector<std::pair<platform::JobFunction, void*>> m_jobs;
+  std::vector<HeldJob> m_jobs;
 };
 
 struct ReadResult {
@@ -306,6 +322,19 @@ TEST_F(SandboxTest, BundleFilesAreReadThroughTheJobQueueTheyAreGiven) {
   ReadResult refused;
   EXPECT_FALSE(ReadBundleFileAsync(full, "level.txt", KeepRead, &refused));
   EXPECT_FALSE(refused.called);
+}
+
+// A read still queued when its queue goes is freed by the queue without running: its callback is
+// never called.
+TEST_F(SandboxTest, BundleReadsDroppedByTheirQueueAreFreedUnrun) {
+  std::ofstream(m_root + "/bundle/level.txt") << "tides";
+  HeldJobs jobs(true);
+  const char* const names[] = {"level.txt", "absent.txt"};
+  std::vector<ReadResult> results(std::size(names));
+  for (size_t i = 0; i < results.size(); ++i)
+    ASSERT_TRUE(ReadBundleFileAsync(jobs, names[i], KeepRead, &results[i])) << names[i];
+  EXPECT_EQ(jobs.DropAll(), results.size()) << "each read gives the queue a way to free it unrun";
+  for (const ReadResult& result : results) EXPECT_FALSE(result.called);
 }
 
 // A writer killed at any moment leaves the old file whole: readers see the old or the new
