@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -349,6 +350,9 @@ RValue* VVObjectBase::NewMapVariable(int32_t p_slot) {
   RValue* cell = m_variable_room.TakeInPlace(p_slot);
   if (!cell) {
     cell = AllocVariableCell();
+    // No cell to be had (the pool's exhaustion was reported): refused as any allocation without
+    // memory is.
+    if (!cell) throw std::bad_alloc();
     m_variable_room.Insert(p_slot, cell);
   }
   cell->v64 = 0;

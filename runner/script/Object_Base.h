@@ -259,7 +259,7 @@ class VVObjectBase : public CInstanceBase {
   bool MarkSelfIn(const GCMarkState& p_state, uint32_t* p_bitmap, int32_t p_bit_count);
   void MakeVariableMap();
   // A new member p_slot of the map (absent so far): the object's own cell when the map has no
-  // member in place, else one from the pool.
+  // member in place, else one from the pool (std::bad_alloc when the pool has none to give).
   RValue* NewMapVariable(int32_t p_slot);
 
  private:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,12 @@
 #include "runner/script/Object_Runtime.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Variable_Access.h"
+#include "runner/script/Variable_Map.h"
 #include "runner/script/Variable_Names.h"
 #include "tests/script/Value_Test_Support.h"
+#include "tests/support/Allocation_Limit.h"
 #include "tests/support/Runtime_Fixture.h"
+#include "tests/support/Show_Every_Error.h"
 
 namespace script {
 namespace {
@@ -377,6 +381,47 @@ TEST_F(ObjectTest, AWeakReferenceLetsGoOfATargetFreedOutsideACollection) {
       delete target;
     EXPECT_EQ(weak->Target(), nullptr) << (recycled ? "recycled" : "deleted");
   }
+}
+
+// With no variable cell to be had (the heap refuses the cell pool its next page and the report
+// lets the request go on), a new member is refused as an allocation without memory is, with
+// std::bad_alloc; the object keeps the members it had and gains none.
+TEST_F(ObjectTest, ANewMemberWithoutAVariableCellIsRefusedAsOutOfMemory) {
+  VVObjectBase* object = KeptStruct("crowded");
+  object->SetMemberReal("first", 1);  // held in the object's own room: the next one takes a cell
+  const int32_t first = VariableSlotFromName("first");
+  const int32_t second = VariableSlotFromName("second");
+  // Every free cell, taken before the limit bites (room for them reserved beforehand), and one
+  // taken past them that the pool cannot give.
+  const size_t free_cells = size_t(GetVariableCellMemoryInUse() / sizeof(RValue));
+  std::vector<RValue*> taken;
+  taken.reserve(free_cells + 1);
+  bool refused = false;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  {
+    const ::testing_support::ShowEveryError shown;
+    const ::testing_support::AllocationLimit limit(uint64_t{64} << 10);  // below the pool's page
+    while (taken.size() <= free_cells) {
+      RValue* cell = AllocVariableCell();
+      if (cell == nullptr) break;
+      taken.push_back(cell);
+    }
+    try {
+      (void)object->GetOwnVariableRef(second);
+    } catch (const std::bad_alloc&) {
+      refused = true;
+    }
+  }
+  const std::string errors = testing::internal::GetCapturedStderr();
+  (void)testing::internal::GetCapturedStdout();
+  for (RValue* cell : taken) FreeVariableCell(cell);
+  ASSERT_EQ(taken.size(), free_cells) << "the cells ran out once the free ones were taken";
+  EXPECT_TRUE(refused);
+  EXPECT_NE(errors.find("Memory allocation failed"), std::string::npos) << errors;
+  EXPECT_EQ(object->FindVariable(second), nullptr);
+  ASSERT_NE(object->FindVariable(first), nullptr);
+  EXPECT_EQ(object->FindVariable(first)->val, 1.0);
 }
 
 }  // namespace
