@@ -253,6 +253,61 @@ TEST_F(InstanceTest, AWithWhoseListBlockIsRefusedRunsNoPass) {
   }
 }
 
+// The small list blocks: a with of one or two passes (one or two members, a struct, an instance,
+// self or other) whose block of one or two slots is refused runs no pass and leaves self as it
+// was. The block comes from a pool, so the pool's free blocks of that size are held meanwhile
+// and its next page is refused.
+TEST_F(InstanceTest, AWithWhoseSmallListBlockIsRefusedRunsNoPass) {
+  CInstance* parent = Spawn(0);
+  CInstance* child = Spawn(1);
+  const std::vector<CInstance*> crowd = {parent, child};
+  struct Case {
+    const char* name;
+    script::RValue target;
+    WithPassOrder order;
+    uint64_t block;  // the list block's size: a slot for each pass
+  };
+  const auto real = [](double p_value) {
+    script::RValue value;
+    script::RValueInitReal(&value, p_value);
+    return value;
+  };
+  script::RValue structure;
+  script::RValueInitObject(&structure, m_global);
+  const Case cases[] = {
+      {"one member, interpreted", real(1), WithPassOrder::FirstTwoAsGathered, 8},
+      {"two members, interpreted", real(0), WithPassOrder::FirstTwoAsGathered, 16},
+      {"two members, compiled", real(0), WithPassOrder::LastToFirst, 16},
+      {"a struct", structure, WithPassOrder::LastToFirst, 8},
+      {"self", real(-1), WithPassOrder::FirstTwoAsGathered, 8},
+      {"other", real(-2), WithPassOrder::LastToFirst, 8},
+      {"an instance", real(child->id), WithPassOrder::LastToFirst, 8},
+  };
+  for (const Case& test : cases) {
+    std::vector<void*> held;
+    held.reserve(size_t{1} << 16);
+    int32_t passes = -1;
+    script::VVObjectBase* self = m_global;
+    script::VVObjectBase* other = parent;
+    script::VVObjectBase* first_self = nullptr;
+    {
+      const ::testing_support::AllocationLimit limit(test.block - 1);
+      for (void* block; held.size() < held.capacity() && (block = script::MemAlloc(test.block, false));)
+        held.push_back(block);
+      WithIterator iterator;
+      passes = WithIteratorBegin(&iterator, &self, &other, test.target, test.order);
+      first_self = self;
+      WithIteratorEnd(&iterator, &self, &other);
+    }
+    const bool pool_ran_dry = held.size() < held.capacity();
+    for (void* block : held) script::MemFree(block);
+    ASSERT_TRUE(pool_ran_dry) << test.name;
+    EXPECT_EQ(passes, 0) << test.name;
+    EXPECT_EQ(first_self, m_global) << test.name << ": self is left as it was";
+    EXPECT_TRUE(Listed(crowd).empty()) << test.name;
+  }
+}
+
 // While errors are thrown, a refused list block throws out of the gathering: the with-list is
 // emptied all the same.
 TEST_F(InstanceTest, AWithWhoseListBlockThrowsLeavesTheWithListEmpty) {
