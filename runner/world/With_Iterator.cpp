@@ -1,8 +1,6 @@
 #include "runner/world/With_Iterator.h"
 
 #include <initializer_list>
-#include <utility>
-#include <vector>
 
 #include "runner/script/Script.h"
 #include "runner/world/Instance_Class.h"
@@ -46,6 +44,31 @@ int32_t StoreMembers(WithIterator* p_iterator, script::VVObjectBase** r_self, sc
 int32_t OnePass(WithIterator* p_iterator, script::VVObjectBase** r_self, script::VVObjectBase** r_other,
                 script::VVObjectBase* p_self) {
   return StoreMembers(p_iterator, r_self, r_other, 1, [p_self] { return p_self; });
+}
+
+// Plans a pass for each eligible instance of the current room. The room's list is walked twice,
+// to count and then to take, so that the list block is the only memory the gathering asks for:
+// its refusal is reported as every with's is, and nothing is left half built.
+int32_t StoreRoomMembers(WithIterator* p_iterator, script::VVObjectBase** r_self,
+                         script::VVObjectBase** r_other, WithPassOrder p_order) {
+  CRoom* room = CurrentRoom();
+  CInstance* next = room ? room->active.first : nullptr;
+  int32_t count = 0;
+  for (CInstance* instance = next; instance; instance = instance->room_list_next)
+    if (IsEligible(instance)) ++count;
+  auto take = [&next] {
+    while (!IsEligible(next)) next = next->room_list_next;
+    CInstance* taken = next;
+    next = next->room_list_next;
+    return taken;
+  };
+  if (p_order == WithPassOrder::FirstTwoAsGathered && count == 2) {
+    // StoreMembers makes the last one it takes self: two in gathered order are taken reversed.
+    CInstance* gathered[2] = {take(), take()};
+    int32_t left = 2;
+    return StoreMembers(p_iterator, r_self, r_other, count, [&] { return gathered[--left]; });
+  }
+  return StoreMembers(p_iterator, r_self, r_other, count, take);
 }
 
 // Takes the first member out of the with-list.
@@ -156,17 +179,8 @@ int32_t WithIteratorBegin(WithIterator* p_iterator, script::VVObjectBase** r_sel
       int32_t passes = OnePass(p_iterator, r_self, r_other, p_iterator->saved_other);
       return passes;
     }
-    case -3: {
-      std::vector<CInstance*> members;
-      if (CRoom* room = CurrentRoom())
-        for (CInstance* instance = room->active.first; instance; instance = instance->room_list_next)
-          if (IsEligible(instance)) members.push_back(instance);
-      const int32_t count = int32_t(members.size());
-      // StoreMembers makes the last one it takes self: two in gathered order are taken reversed.
-      if (p_order == WithPassOrder::FirstTwoAsGathered && count == 2) std::swap(members[0], members[1]);
-      size_t next = 0;
-      return StoreMembers(p_iterator, r_self, r_other, count, [&] { return members[next++]; });
-    }
+    case -3:
+      return StoreRoomMembers(p_iterator, r_self, r_other, p_order);
     case -4:
     case -5:
     case -7:

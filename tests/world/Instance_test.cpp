@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "runner/script/Script.h"
@@ -10,6 +11,7 @@
 #include "runner/world/Instance_Iterator.h"
 #include "runner/world/With_Iterator.h"
 #include "tests/support/Allocation_Limit.h"
+#include "tests/support/Show_Every_Error.h"
 #include "tests/world/World_Fixture.h"
 
 namespace world {
@@ -236,20 +238,28 @@ TEST_F(InstanceTest, WithSkipsDeactivatedInstancesButVisitsOnesDestroyedByTheBod
   EXPECT_TRUE(WithPasses(target).empty()) << "all deactivated: no pass";
 }
 
-// A with whose list block the memory manager refuses runs no pass, and the with-list is empty
-// afterwards.
+// A with whose list block the memory manager refuses runs no pass, the refusal of that block (a
+// slot for each member) is the error reported, and the with-list is empty afterwards; over an
+// object and over every instance in the room, in either order.
 TEST_F(InstanceTest, AWithWhoseListBlockIsRefusedRunsNoPass) {
   const std::vector<CInstance*> crowd = SpawnMany(3003, 0);
+  const std::string refused = "Attempting to allocate " + std::to_string(3003 * 8) + " bytes";
   script::RValue target;
-  script::RValueInitReal(&target, 0);
-  for (WithPassOrder order : {WithPassOrder::LastToFirst, WithPassOrder::FirstTwoAsGathered}) {
-    std::vector<script::VVObjectBase*> passes;
-    {
-      const ::testing_support::AllocationLimit limit(4096);
-      passes = WithPasses(target, {}, order);
+  for (int32_t number : {0, -3}) {
+    script::RValueInitReal(&target, number);
+    for (WithPassOrder order : {WithPassOrder::LastToFirst, WithPassOrder::FirstTwoAsGathered}) {
+      const ::testing_support::ShowEveryError shown;
+      script::SetLastErrorText("");
+      std::vector<script::VVObjectBase*> passes;
+      {
+        const ::testing_support::AllocationLimit limit(4096);
+        EXPECT_NO_THROW(passes = WithPasses(target, {}, order)) << number << ", order " << int(order);
+      }
+      EXPECT_TRUE(passes.empty()) << number << ", order " << int(order);
+      EXPECT_NE(std::string(script::LastErrorText()).find(refused), std::string::npos)
+          << number << ", order " << int(order) << ": " << script::LastErrorText();
+      EXPECT_TRUE(Listed(crowd).empty()) << number << ", order " << int(order);
     }
-    EXPECT_TRUE(passes.empty()) << "order " << int(order);
-    EXPECT_TRUE(Listed(crowd).empty()) << "order " << int(order);
   }
 }
 
