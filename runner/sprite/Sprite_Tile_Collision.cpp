@@ -166,11 +166,9 @@ bool CSprite::TileCollideInstance(const Placement& p_at, const TileQuad& p_cell,
     for (float px = xs; px < xe; px += 1, u += rx) {
       if (!has_u(u)) continue;
       for (float py = ys; py < ye; py += 1) {
-        if (mask.data()) {
-          const float v = (py - p_at.y) * ry + float(y_origin);
-          if (!has_v(v) || !MaskPixelSet(detail::Trunc(u), detail::Trunc(v), mask)) continue;
-        }
-        if (!p_tile_mask.data() || tile_set(px, py)) return true;
+        const float v = (py - p_at.y) * ry + float(y_origin);
+        if (!has_v(v) || !MaskPixelSet(detail::Trunc(u), detail::Trunc(v), mask)) continue;
+        if (tile_set(px, py)) return true;
       }
     }
     return false;

@@ -334,5 +334,62 @@ TEST_F(TilemapPreciseTest, AnInstancesOwnMaskMeetsTheTilesPixelsTurnedWithTheIns
   }
 }
 
+// A side without a mask is solid only inside its sample range, turned or not: a 4 x 4 probe
+// without a mask meets no tile pixel above its box, where its box's fractional top leaves the
+// strip's last row a half pixel, and a probe meets a tile set without masks only where its pixel
+// centres lie in the cell. The tilemap stands at x = 32.3, so cell (1, 1) covers
+// 48.3 <= x < 64.3, and the probe at x = 64.2 covers no pixel centre of it.
+TEST_F(TilemapPreciseTest, ASideWithoutAMaskCollidesOnlyInsideItsRange) {
+  ASSERT_TRUE(LoadObjects({Named("o_probe")}));
+  // Two 4 x 4 probes: one without a mask, one whose mask is set all over.
+  auto probe = [](bool p_masked) {
+    auto sprite = std::make_unique<sprite::CSprite>();
+    sprite->width = sprite->height = 4;
+    sprite->frame_count = 1;
+    sprite->bbox_right = sprite->bbox_bottom = 3;
+    if (p_masked) {
+      sprite->AllocateRuntimeMasks();
+      for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x) sprite->SetMaskPixel(0, x, y, true);
+    }
+    return sprite;
+  };
+  const int32_t plain_probe = sprite::SpriteAdd(probe(false), "spr_plain_probe");
+  const int32_t masked_probe = sprite::SpriteAdd(probe(true), "spr_masked_probe");
+  // A tile set sprite without masks beside the fixture's.
+  auto plain_tiles = std::make_unique<sprite::CSprite>();
+  plain_tiles->width = 32;
+  plain_tiles->height = 16;
+  plain_tiles->frame_count = 1;
+  plain_tiles->collision_kind = sprite::CollisionKind::BoundingBox;
+  world::CBackground* tileset = world::FindBackgroundByIndex(Tilemap(m_tilemap).tileset_index);
+  const int32_t masked_tiles = tileset->sprite_index;
+  const int32_t plain_tiles_index = sprite::SpriteAdd(std::move(plain_tiles), "spr_plain_tiles");
+  world::CInstance* instance = Spawn(0, 0, 0);
+  SetCell(0);
+  struct Case {
+    const char* what;
+    bool probe_masked, tiles_masked;
+    float x, y;
+    bool met;
+  };
+  const Case cases[] = {
+      {"no probe mask, top at 51.7: the strip's last row lies above the box", false, true, 50, 51.7f, false},
+      {"no probe mask, top at 51.2: the box takes the strip's last row", false, true, 50, 51.2f, true},
+      {"no tile mask, the probe past the cell's last pixel centre", true, false, 64.2f, 50, false},
+      {"no tile mask, the probe over the cell's last pixel centre", true, false, 63.2f, 50, true},
+  };
+  for (const Case& c : cases) {
+    instance->SetSpriteIndex(c.probe_masked ? masked_probe : plain_probe);
+    Tilemap(m_tilemap).x = c.tiles_masked ? 32 : 32.3f;
+    tileset->sprite_index = c.tiles_masked ? masked_tiles : plain_tiles_index;
+    for (float angle : {0.0f, 0.001f}) {
+      instance->SetImageAngle(angle);
+      const RValue met = CallAs(instance, nullptr, "place_meeting", {Num(c.x), Num(c.y), TilemapRef()});
+      EXPECT_EQ(script::RValueToReal(met) != 0, c.met) << c.what << ", turned " << angle;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace layer
