@@ -10,32 +10,32 @@
 
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite_Main.h"
+#include "runner/sprite/Sprite_Mask_Walk.h"
 #include "runner/sprite/Sprite_Math.h"
 
 namespace sprite {
 
 namespace {
 
-using detail::CeilOffset;
 using detail::ClipSample;
-using detail::FloorOffset;
+using detail::GridOver;
 using detail::IsFinite;
+using detail::IsRotated;
+using detail::MaskArea;
+using detail::PixelAtTrunc;
 using detail::Rotation;
 using detail::RotationOf;
+using detail::SampleArea;
+using detail::SideOf;
 using detail::Trunc;
 using detail::WalkSamples;
+using detail::WalkSides;
 
 // Below this, an angle given to the shape tests counts as no rotation.
 constexpr float kShapeAngleEpsilon = 0.0001f;
 
 bool RectFinite(const RectF& p_rect) {
   return IsFinite(p_rect.left) && IsFinite(p_rect.top) && IsFinite(p_rect.right) && IsFinite(p_rect.bottom);
-}
-
-// Rotated for the sprite-against-sprite and exclusive rectangle tests: beyond the math epsilon.
-bool IsRotated(float p_angle, double p_epsilon) {
-  double angle = p_angle;
-  return angle > p_epsilon || angle < -p_epsilon;
 }
 
 // The mask bit at the floor of (u, v); never for coordinates that are not finite.
@@ -45,55 +45,6 @@ bool PixelAtFloor(const CSprite& p_sprite, float p_u, float p_v, std::span<const
   if (!IsFinite(u) || !IsFinite(v)) return false;
   return p_sprite.MaskPixelSet(Trunc(u), Trunc(v), p_mask);
 }
-
-// The mask bit at (u, v) truncated; never for coordinates that are not finite.
-bool PixelAtTrunc(const CSprite& p_sprite, float p_u, float p_v, std::span<const uint8_t> p_mask) {
-  if (!IsFinite(p_u) || !IsFinite(p_v)) return false;
-  return p_sprite.MaskPixelSet(Trunc(p_u), Trunc(p_v), p_mask);
-}
-
-// The half-open sample range of a sprite's image: [left, right + 1) x [top, bottom + 1).
-struct SampleArea {
-  float u_low, u_high, v_low, v_high;
-  bool HasU(float p_u) const { return p_u >= u_low && p_u < u_high; }
-  bool HasV(float p_v) const { return p_v >= v_low && p_v < v_high; }
-};
-SampleArea MaskArea(const CSprite& p_sprite) {
-  return {p_sprite.bbox_left, p_sprite.bbox_right + 1, p_sprite.bbox_top, p_sprite.bbox_bottom + 1};
-}
-
-// One side of the exclusive sprite-against-sprite test, for the rotated walk.
-struct ExclusiveSide {
-  const CSprite& sprite;
-  const Placement& at;
-  std::span<const uint8_t> mask;
-  SampleArea area;
-  Rotation rotation;
-  float rx, ry;
-  bool rotated;
-  float column_u = 0;  // u of the current column when not rotated
-
-  // Starts a column; false when the column lies outside the image.
-  bool BeginColumn(float p_px) {
-    if (rotated) return true;
-    column_u = (p_px - at.x) * rx + float(sprite.x_origin);
-    return area.HasU(column_u);
-  }
-  // The sample at (px, py): inside the image and, with a mask, on a set pixel.
-  bool Sample(float p_px, float p_py) const {
-    float dy = p_py - at.y;
-    float u = column_u;
-    if (rotated) {
-      float dx = p_px - at.x;
-      u = (dy * rotation.s + dx * rotation.c) * rx + float(sprite.x_origin);
-      if (!area.HasU(u)) return false;
-      dy = dy * rotation.c - dx * rotation.s;
-    }
-    float v = dy * ry + float(sprite.y_origin);
-    if (!area.HasV(v)) return false;
-    return !mask.data() || sprite.MaskPixelSet(Trunc(u), Trunc(v), mask);
-  }
-};
 
 // One side of the inclusive rotated walk: inside the image, then the mask bit.
 bool InclusiveRotatedSample(const CSprite& p_sprite, float p_x, float p_y, float p_rx, float p_ry,
@@ -188,49 +139,12 @@ bool CSprite::CollideMasks(const Placement& p_at, const CSprite* p_other, const 
   if (!p_other) return false;
   if (p_at.xscale == 0 || p_at.yscale == 0 || p_other_at.xscale == 0 || p_other_at.yscale == 0) return false;
   if (!RectFinite(p_at.box) || !RectFinite(p_other_at.box)) return false;
-  const float xs = ClipSample(FloorOffset(std::max(p_at.box.left, p_other_at.box.left)) + 0.5f);
-  const float xe = ClipSample(CeilOffset(std::min(p_at.box.right, p_other_at.box.right)));
-  const float ys = ClipSample(FloorOffset(std::max(p_at.box.top, p_other_at.box.top)) + 0.5f);
-  const float ye = ClipSample(CeilOffset(std::min(p_at.box.bottom, p_other_at.box.bottom)));
-  if (!(xe > xs)) return false;
+  const detail::SampleGrid grid = GridOver(p_at.box, p_other_at.box);
+  if (!(grid.xe > grid.xs)) return false;
   const double epsilon = script::CompareEpsilon();
-  ExclusiveSide one{*this,
-                    p_at,
-                    GetMaskData(p_at.frame),
-                    MaskArea(*this),
-                    RotationOf(p_at.angle),
-                    1.0f / p_at.xscale,
-                    1.0f / p_at.yscale,
-                    IsRotated(p_at.angle, epsilon)};
-  ExclusiveSide two{*p_other,
-                    p_other_at,
-                    p_other->GetMaskData(p_other_at.frame),
-                    MaskArea(*p_other),
-                    RotationOf(p_other_at.angle),
-                    1.0f / p_other_at.xscale,
-                    1.0f / p_other_at.yscale,
-                    IsRotated(p_other_at.angle, epsilon)};
-
-  if (!one.rotated && !two.rotated) {
-    // The image columns advance by the reciprocal scale per room column, accumulated.
-    float u1 = (xs - p_at.x) * one.rx + float(x_origin);
-    float u2 = (xs - p_other_at.x) * two.rx + float(p_other->x_origin);
-    for (float px = xs; px < xe; px += 1, u1 += one.rx, u2 += two.rx) {
-      if (!one.area.HasU(u1) || !two.area.HasU(u2)) continue;
-      one.column_u = u1;
-      two.column_u = u2;
-      for (float py = ys; py < ye; py += 1)
-        if (one.Sample(px, py) && two.Sample(px, py)) return true;
-    }
-    return false;
-  }
-
-  for (float px = xs; px < xe; px += 1) {
-    if (!one.BeginColumn(px) || !two.BeginColumn(px)) continue;
-    for (float py = ys; py < ye; py += 1)
-      if (one.Sample(px, py) && two.Sample(px, py)) return true;
-  }
-  return false;
+  detail::ExclusiveSide one = SideOf(*this, p_at, MaskArea(*this), epsilon);
+  detail::ExclusiveSide two = SideOf(*p_other, p_other_at, MaskArea(*p_other), epsilon);
+  return WalkSides(grid, one, two);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -304,10 +218,7 @@ bool CSprite::CollideRectangle(const Placement& p_at, const RectF& p_rect) const
   const std::span<const uint8_t> mask = GetMaskData(p_at.frame);
   if (!mask.data()) return true;
   if (!RectFinite(p_at.box) || !RectFinite(p_rect)) return false;
-  const float xs = ClipSample(FloorOffset(std::max(p_at.box.left, p_rect.left)) + 0.5f);
-  const float xe = ClipSample(CeilOffset(std::min(p_at.box.right, p_rect.right)));
-  const float ys = ClipSample(FloorOffset(std::max(p_at.box.top, p_rect.top)) + 0.5f);
-  const float ye = ClipSample(CeilOffset(std::min(p_at.box.bottom, p_rect.bottom)));
+  const auto [xs, xe, ys, ye] = GridOver(p_at.box, p_rect);
   const SampleArea area = MaskArea(*this);
   const float rx = 1.0f / p_at.xscale;
   const float ry = 1.0f / p_at.yscale;

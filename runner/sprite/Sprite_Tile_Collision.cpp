@@ -14,6 +14,7 @@
 
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite_Main.h"
+#include "runner/sprite/Sprite_Mask_Walk.h"
 #include "runner/sprite/Sprite_Math.h"
 
 namespace sprite {
@@ -49,35 +50,38 @@ struct TileMap {
   }
 };
 
-// The pixel centres of the part of the cell inside p_rect: x from xs while below xe, y likewise.
-struct SampleGrid {
-  float xs, xe, ys, ye;
-};
-SampleGrid GridOver(const RectF& p_rect, const TileQuad& p_cell) {
-  return {detail::ClipSample(detail::FloorOffset(std::max(p_rect.left, p_cell.x[0])) + 0.5f),
-          detail::ClipSample(detail::CeilOffset(std::min(p_rect.right, p_cell.x[2]))),
-          detail::ClipSample(detail::FloorOffset(std::max(p_rect.top, p_cell.y[0])) + 0.5f),
-          detail::ClipSample(detail::CeilOffset(std::min(p_rect.bottom, p_cell.y[2])))};
+// The pixel centres of the part of the cell inside p_rect.
+detail::SampleGrid CellGrid(const RectF& p_rect, const TileQuad& p_cell) {
+  return detail::GridOver(p_rect, {p_cell.x[0], p_cell.y[0], p_cell.x[2], p_cell.y[2]});
 }
 
-// The tile pixel under image point (u, v), from the tile set sprite's mask (missing: set).
-bool TilePixel(const CSprite& p_tileset, std::span<const uint8_t> p_mask, float p_u, float p_v) {
-  if (!detail::IsFinite(p_u) || !detail::IsFinite(p_v)) return false;
-  return p_tileset.MaskPixelSet(detail::Trunc(p_u), detail::Trunc(p_v), p_mask);
-}
+// A tile as one side of the walk: a room point is inside when it maps into the tile's area,
+// and then takes the tile set's mask (missing: solid). No column of the cell is left out.
+struct TileSide {
+  TileMap map;
+  const CSprite& tileset;
+  std::span<const uint8_t> mask;
+  bool rotated = false;
+
+  void FirstColumn(float) {}
+  void NextColumn() {}
+  [[nodiscard]] bool ColumnInside() const { return true; }
+  bool BeginColumn(float) { return true; }
+  [[nodiscard]] bool Sample(float p_px, float p_py) const {
+    const float u = map.U(p_px, p_py), v = map.V(p_px, p_py);
+    return map.HasOpen(u, v) && detail::PixelAtTrunc(tileset, u, v, mask);
+  }
+};
 
 // The pixel-centre walk over the part of the cell inside p_rect; p_keep filters samples.
 template <typename Keep>
 bool TileSamples(const CSprite& p_tileset, std::span<const uint8_t> p_mask, const TileQuad& p_cell,
                  const TileQuad& p_source, const RectF& p_rect, Keep&& p_keep) {
-  const TileMap map(p_cell, p_source);
-  const auto [xs, xe, ys, ye] = GridOver(p_rect, p_cell);
+  const TileSide tile{TileMap(p_cell, p_source), p_tileset, p_mask};
+  const auto [xs, xe, ys, ye] = CellGrid(p_rect, p_cell);
   for (float px = xs; px < xe; px += 1)
-    for (float py = ys; py < ye; py += 1) {
-      if (!p_keep(px, py)) continue;
-      const float u = map.U(px, py), v = map.V(px, py);
-      if (map.HasOpen(u, v) && TilePixel(p_tileset, p_mask, u, v)) return true;
-    }
+    for (float py = ys; py < ye; py += 1)
+      if (p_keep(px, py) && tile.Sample(px, py)) return true;
   return false;
 }
 
@@ -139,52 +143,14 @@ bool CSprite::TileCollideLine(std::span<const uint8_t> p_mask, const TileQuad& p
 bool CSprite::TileCollideInstance(const Placement& p_at, const TileQuad& p_cell, const TileQuad& p_source,
                                   std::span<const uint8_t> p_tile_mask, const CSprite& p_tileset) const {
   if (p_at.xscale == 0 || p_at.yscale == 0) return false;
-  const TileMap map(p_cell, p_source);
-  const auto [xs, xe, ys, ye] = GridOver(p_at.box, p_cell);
-  const std::span<const uint8_t> mask = GetMaskData(p_at.frame);
-  const float rx = 1.0f / p_at.xscale, ry = 1.0f / p_at.yscale;
   // The sprite's sample range: its mask box, within the image for a precise sprite.
-  float u_low = bbox_left, u_high = bbox_right + 1, v_low = bbox_top, v_high = bbox_bottom + 1;
-  if (IsPrecise()) {
-    u_low = std::max(0.0f, u_low);
-    u_high = std::min(float(width), u_high);
-    v_low = std::max(0.0f, v_low);
-    v_high = std::min(float(height), v_high);
-  }
-  auto has_u = [&](float p_u) { return p_u >= u_low && p_u < u_high; };
-  auto has_v = [&](float p_v) { return p_v >= v_low && p_v < v_high; };
-  auto tile_set = [&](float p_px, float p_py) {
-    const float tu = map.U(p_px, p_py), tv = map.V(p_px, p_py);
-    return map.HasOpen(tu, tv) && TilePixel(p_tileset, p_tile_mask, tu, tv);
-  };
-
-  const double epsilon = script::CompareEpsilon();
-  const double angle = p_at.angle;
-  if (!(angle > epsilon || angle < -epsilon)) {
-    // The image column advances by the reciprocal scale per room column, accumulated.
-    float u = (xs - p_at.x) * rx + float(x_origin);
-    for (float px = xs; px < xe; px += 1, u += rx) {
-      if (!has_u(u)) continue;
-      for (float py = ys; py < ye; py += 1) {
-        const float v = (py - p_at.y) * ry + float(y_origin);
-        if (!has_v(v) || !MaskPixelSet(detail::Trunc(u), detail::Trunc(v), mask)) continue;
-        if (tile_set(px, py)) return true;
-      }
-    }
-    return false;
-  }
-
-  const detail::Rotation rotation = detail::RotationOf(p_at.angle);
-  for (float px = xs; px < xe; px += 1)
-    for (float py = ys; py < ye; py += 1) {
-      const float dx = px - p_at.x, dy = py - p_at.y;
-      const float u = (dy * rotation.s + dx * rotation.c) * rx + float(x_origin);
-      const float v = (dy * rotation.c - dx * rotation.s) * ry + float(y_origin);
-      if (!has_u(u) || !has_v(v)) continue;
-      if (mask.data() && !MaskPixelSet(detail::Trunc(u), detail::Trunc(v), mask)) continue;
-      if (tile_set(px, py)) return true;
-    }
-  return false;
+  detail::SampleArea area = detail::MaskArea(*this);
+  if (IsPrecise())
+    area = {std::max(0.0f, area.u_low), std::min(float(width), area.u_high), std::max(0.0f, area.v_low),
+            std::min(float(height), area.v_high)};
+  detail::ExclusiveSide instance = detail::SideOf(*this, p_at, area, script::CompareEpsilon());
+  TileSide tile{TileMap(p_cell, p_source), p_tileset, p_tile_mask};
+  return detail::WalkSides(CellGrid(p_at.box, p_cell), instance, tile);
 }
 
 }  // namespace sprite
