@@ -8,6 +8,7 @@
 // mirrored, flipped or turned tile is sampled as it is drawn. The tile covers the image area
 // spanned by P's first three corners. Shapes are sampled at pixel centres; the line at whole
 // room columns (or rows), its last sample on the tile's far edge taking the tile's last pixel.
+// A point takes the tile pixel nearest its place in the cell, carried across P and held inside it.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -21,32 +22,39 @@ namespace sprite {
 
 namespace {
 
-// Room points mapped into the tile set image, and the tile's area there.
-struct TileMap {
-  const TileQuad& cell;
+// The tile's area in the tile set image, spanned by its image quad's first three corners.
+struct TileArea {
   const TileQuad& source;
-  float du_dx, dv_dx, du_dy, dv_dy;
   float u_low, u_high, v_low, v_high;
 
-  TileMap(const TileQuad& p_cell, const TileQuad& p_source) : cell(p_cell), source(p_source) {
-    du_dx = (p_source.x[1] - p_source.x[0]) / (p_cell.x[1] - p_cell.x[0]);
-    dv_dx = (p_source.y[1] - p_source.y[0]) / (p_cell.x[1] - p_cell.x[0]);
-    du_dy = (p_source.x[3] - p_source.x[0]) / (p_cell.y[3] - p_cell.y[0]);
-    dv_dy = (p_source.y[3] - p_source.y[0]) / (p_cell.y[3] - p_cell.y[0]);
+  explicit TileArea(const TileQuad& p_source) : source(p_source) {
     u_low = std::min({p_source.x[0], p_source.x[1], p_source.x[2]});
     u_high = std::max({p_source.x[0], p_source.x[1], p_source.x[2]});
     v_low = std::min({p_source.y[0], p_source.y[1], p_source.y[2]});
     v_high = std::max({p_source.y[0], p_source.y[1], p_source.y[2]});
+  }
+  // Inside the tile's half-open area.
+  [[nodiscard]] bool HasOpen(float p_u, float p_v) const {
+    return p_u >= u_low && p_u < u_high && p_v >= v_low && p_v < v_high;
+  }
+};
+
+// Room points mapped into the tile set image through the cell's room quad.
+struct TileMap : TileArea {
+  const TileQuad& cell;
+  float du_dx, dv_dx, du_dy, dv_dy;
+
+  TileMap(const TileQuad& p_cell, const TileQuad& p_source) : TileArea(p_source), cell(p_cell) {
+    du_dx = (p_source.x[1] - p_source.x[0]) / (p_cell.x[1] - p_cell.x[0]);
+    dv_dx = (p_source.y[1] - p_source.y[0]) / (p_cell.x[1] - p_cell.x[0]);
+    du_dy = (p_source.x[3] - p_source.x[0]) / (p_cell.y[3] - p_cell.y[0]);
+    dv_dy = (p_source.y[3] - p_source.y[0]) / (p_cell.y[3] - p_cell.y[0]);
   }
   [[nodiscard]] float U(float p_px, float p_py) const {
     return (p_px - cell.x[0]) * du_dx + source.x[0] + (p_py - cell.y[0]) * du_dy;
   }
   [[nodiscard]] float V(float p_px, float p_py) const {
     return (p_py - cell.y[0]) * dv_dy + source.y[0] + (p_px - cell.x[0]) * dv_dx;
-  }
-  // Inside the tile's half-open area.
-  [[nodiscard]] bool HasOpen(float p_u, float p_v) const {
-    return p_u >= u_low && p_u < u_high && p_v >= v_low && p_v < v_high;
   }
 };
 
@@ -138,6 +146,17 @@ bool CSprite::TileCollideLine(std::span<const uint8_t> p_mask, const TileQuad& p
     x += step;
     return hit;
   });
+}
+
+bool CSprite::TileCollidePoint(std::span<const uint8_t> p_mask, const TileQuad& p_source, float p_fu,
+                               float p_fv) const {
+  const TileArea tile(p_source);
+  const float u = std::nearbyint(p_source.x[0] + (p_source.x[1] - p_source.x[0]) * p_fu +
+                                 (p_source.x[3] - p_source.x[0]) * p_fv);
+  const float v = std::nearbyint(p_source.y[0] + (p_source.y[1] - p_source.y[0]) * p_fu +
+                                 (p_source.y[3] - p_source.y[0]) * p_fv);
+  return MaskPixelSet(int64_t(std::clamp(u, tile.u_low, tile.u_high - 1)),
+                      int64_t(std::clamp(v, tile.v_low, tile.v_high - 1)), p_mask);
 }
 
 bool CSprite::TileCollideInstance(const Placement& p_at, const TileQuad& p_cell, const TileQuad& p_source,

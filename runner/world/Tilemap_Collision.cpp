@@ -24,6 +24,14 @@ constexpr uint32_t kTileFlip = 0x20000000u;
 constexpr uint32_t kTileTransformBits = 0x70000000u;  // the turns count only with one of these set
 constexpr int32_t kTileTurnShift = 30;
 
+// One cell of a tilemap, its word read once: the word after the masks and the tile image it
+// shows (0 for an empty cell).
+struct Cell {
+  int32_t column, row;
+  uint32_t word;
+  int32_t image;
+};
+
 // A tilemap ready to be tested: its element, its tile set and where its cells start.
 struct PreparedTilemap {
   const CTilemapElement* element = nullptr;
@@ -35,48 +43,37 @@ struct PreparedTilemap {
   float tw = 0, th = 0;                    // a cell's size
   int32_t frame = 0;                       // the tile set's animation frame the cells show
 
-  [[nodiscard]] uint32_t Word(int32_t p_column, int32_t p_row) const {
-    return element->cells[size_t(p_row) * size_t(element->width) + size_t(p_column)] & element->mask &
-           GlobalTilemapMask();
+  [[nodiscard]] Cell At(int32_t p_column, int32_t p_row) const {
+    const uint32_t word = element->cells[size_t(p_row) * size_t(element->width) + size_t(p_column)] &
+                          element->mask & GlobalTilemapMask();
+    const uint32_t index = word & kTileIndexBits;
+    return {p_column, p_row, word, index == 0 ? 0 : tileset->FrameImage(int32_t(index), frame)};
   }
-  // The tile image the cell shows, 0 for an empty cell.
-  [[nodiscard]] int32_t Image(int32_t p_column, int32_t p_row) const {
-    const uint32_t index = Word(p_column, p_row) & kTileIndexBits;
-    return index == 0 ? 0 : tileset->FrameImage(int32_t(index), frame);
-  }
-  [[nodiscard]] bool CellSolid(int32_t p_column, int32_t p_row) const { return Image(p_column, p_row) != 0; }
   // Whether the cells collide by the tiles' pixels when the query asks for precision.
   [[nodiscard]] bool TilesPrecise() const { return tiles && tiles->IsPrecise(); }
-  [[nodiscard]] float CellLeft(int32_t p_column) const { return float(p_column) * tw + ox; }
-  [[nodiscard]] float CellTop(int32_t p_row) const { return float(p_row) * th + oy; }
-  [[nodiscard]] sprite::TileQuad CellQuad(int32_t p_column, int32_t p_row) const {
-    const float left = CellLeft(p_column), top = CellTop(p_row), right = left + tw, bottom = top + th;
+  [[nodiscard]] float CellLeft(const Cell& p_cell) const { return float(p_cell.column) * tw + ox; }
+  [[nodiscard]] float CellTop(const Cell& p_cell) const { return float(p_cell.row) * th + oy; }
+  [[nodiscard]] sprite::TileQuad CellQuad(const Cell& p_cell) const {
+    const float left = CellLeft(p_cell), top = CellTop(p_cell), right = left + tw, bottom = top + th;
     return {{left, right, right, left}, {top, top, bottom, bottom}};
   }
   // The tile's corners in the sprite's image (top-left first), mirrored, flipped, then turned a
   // quarter per turn, each turn moving the corners one place on.
-  [[nodiscard]] sprite::TileQuad SourceQuad(int32_t p_column, int32_t p_row) const {
-    const int32_t image = Image(p_column, p_row);
-    const float x0 = float(image % tiles_per_row) * tw, y0 = float(image / tiles_per_row) * th;
+  [[nodiscard]] sprite::TileQuad SourceQuad(const Cell& p_cell) const {
+    const float x0 = float(p_cell.image % tiles_per_row) * tw, y0 = float(p_cell.image / tiles_per_row) * th;
     sprite::TileQuad quad{{x0, x0 + tw, x0 + tw, x0}, {y0, y0, y0 + th, y0 + th}};
-    const uint32_t word = Word(p_column, p_row);
-    if ((word & kTileTransformBits) == 0) return quad;
-    if (word & kTileMirror)
+    if ((p_cell.word & kTileTransformBits) == 0) return quad;
+    if (p_cell.word & kTileMirror)
       for (int32_t i = 0; i < 4; ++i) quad.x[i] = quad.x[i] == x0 ? x0 + tw : x0;
-    if (word & kTileFlip)
+    if (p_cell.word & kTileFlip)
       for (int32_t i = 0; i < 4; ++i) quad.y[i] = quad.y[i] == y0 ? y0 + th : y0;
-    const int32_t turns = int32_t(word >> kTileTurnShift);
+    const int32_t turns = int32_t(p_cell.word >> kTileTurnShift);
     sprite::TileQuad turned;
     for (int32_t i = 0; i < 4; ++i) {
       turned.x[i] = quad.x[(i + 4 - turns) % 4];
       turned.y[i] = quad.y[(i + 4 - turns) % 4];
     }
     return turned;
-  }
-  // The top-left of the tile in the sprite's image, before any transform.
-  [[nodiscard]] std::pair<float, float> SourceOrigin(int32_t p_column, int32_t p_row) const {
-    const int32_t image = Image(p_column, p_row);
-    return {float(image % tiles_per_row) * tw, float(image / tiles_per_row) * th};
   }
 };
 
@@ -136,8 +133,10 @@ bool RangeOf(const PreparedTilemap& p_map, float p_x1, float p_y1, float p_x2, f
 template <typename Hits>
 bool AnyCell(const PreparedTilemap& p_map, const CellRange& p_range, Hits&& p_hits) {
   for (int32_t column = p_range.first_column; column <= p_range.last_column; ++column)
-    for (int32_t row = p_range.first_row; row <= p_range.last_row; ++row)
-      if (p_map.CellSolid(column, row) && p_hits(column, row)) return true;
+    for (int32_t row = p_range.first_row; row <= p_range.last_row; ++row) {
+      const Cell cell = p_map.At(column, row);
+      if (cell.image != 0 && p_hits(cell)) return true;
+    }
   return false;
 }
 
@@ -203,24 +202,17 @@ bool TilemapPointPlace(float p_x, float p_y, int32_t p_element) {
   const float u = (p_x - map.ox) / map.tw, v = (p_y - map.oy) / map.th;
   if (!(u >= 0) || !(v >= 0) || u >= float(map.element->width) || v >= float(map.element->height))
     return false;
-  const int32_t column = int32_t(u), row = int32_t(v);
-  if (!map.CellSolid(column, row)) return false;
+  const Cell cell = map.At(int32_t(u), int32_t(v));
+  if (cell.image == 0) return false;
   if (!map.TilesPrecise()) return true;
   // The point's place in the cell, carried to the same place of the (transformed) tile.
-  const float fu = u - float(column), fv = v - float(row);
-  const sprite::TileQuad source = map.SourceQuad(column, row);
-  const auto [x0, y0] = map.SourceOrigin(column, row);
-  const float tu =
-      std::nearbyint(source.x[0] + (source.x[1] - source.x[0]) * fu + (source.x[3] - source.x[0]) * fv);
-  const float tv =
-      std::nearbyint(source.y[0] + (source.y[1] - source.y[0]) * fu + (source.y[3] - source.y[0]) * fv);
-  return map.tiles->MaskPixelSet(int64_t(std::clamp(tu, x0, x0 + map.tw - 1)),
-                                 int64_t(std::clamp(tv, y0, y0 + map.th - 1)), map.tile_mask);
+  return map.tiles->TileCollidePoint(map.tile_mask, map.SourceQuad(cell), u - float(cell.column),
+                                     v - float(cell.row));
 }
 
 namespace {
 
-// Whether a solid cell within the box (p_x1, p_y1)-(p_x2, p_y2) passes p_meets(column, row).
+// Whether a solid cell within the box (p_x1, p_y1)-(p_x2, p_y2) passes p_meets(cell).
 template <typename Meets>
 bool AnySolidCellInBox(const PreparedTilemap& p_map, float p_x1, float p_y1, float p_x2, float p_y2,
                        Meets&& p_meets) {
@@ -236,11 +228,11 @@ bool TilemapCollisionRect(float p_x1, float p_y1, float p_x2, float p_y2, int32_
   if (!Prepare(p_element, "Tilemap_CollisionRect", &map)) return false;
   const bool by_pixels = p_precise && map.TilesPrecise();
   const sprite::RectF rect = QueryRect(p_x1, p_y1, p_x2, p_y2);
-  return AnySolidCellInBox(map, p_x1, p_y1, p_x2, p_y2, [&](int32_t p_column, int32_t p_row) {
+  return AnySolidCellInBox(map, p_x1, p_y1, p_x2, p_y2, [&](const Cell& p_cell) {
     if (!by_pixels) return true;
-    const sprite::TileQuad cell = map.CellQuad(p_column, p_row);
+    const sprite::TileQuad cell = map.CellQuad(p_cell);
     return CellOverlaps(cell, rect) &&
-           map.tiles->TileCollideRectangle(map.tile_mask, cell, map.SourceQuad(p_column, p_row), rect);
+           map.tiles->TileCollideRectangle(map.tile_mask, cell, map.SourceQuad(p_cell), rect);
   });
 }
 
@@ -250,12 +242,12 @@ bool TilemapCollisionEllipse(float p_x1, float p_y1, float p_x2, float p_y2, int
   if (!Prepare(p_element, "Tilemap_CollisionRect", &map)) return false;
   const bool by_pixels = p_precise && map.TilesPrecise();
   const sprite::RectF rect = QueryRect(p_x1, p_y1, p_x2, p_y2);
-  return AnySolidCellInBox(map, p_x1, p_y1, p_x2, p_y2, [&](int32_t p_column, int32_t p_row) {
-    const sprite::TileQuad cell = map.CellQuad(p_column, p_row);
+  return AnySolidCellInBox(map, p_x1, p_y1, p_x2, p_y2, [&](const Cell& p_cell) {
+    const sprite::TileQuad cell = map.CellQuad(p_cell);
     if (!by_pixels)
       return EllipseMeetsRect(p_x1, p_y1, p_x2, p_y2, cell.x[0], cell.y[0], cell.x[1], cell.y[2]);
     return CellOverlaps(cell, rect) &&
-           map.tiles->TileCollideEllipse(map.tile_mask, cell, map.SourceQuad(p_column, p_row), rect);
+           map.tiles->TileCollideEllipse(map.tile_mask, cell, map.SourceQuad(p_cell), rect);
   });
 }
 
@@ -268,8 +260,8 @@ bool TilemapCollisionLine(float p_x1, float p_y1, float p_x2, float p_y2, int32_
   }
   const bool by_pixels = p_precise && map.TilesPrecise();
   const sprite::RectF rect = QueryRect(p_x1, p_y1, p_x2, p_y2);
-  return AnySolidCellInBox(map, p_x1, p_y1, p_x2, p_y2, [&](int32_t p_column, int32_t p_row) {
-    const sprite::TileQuad cell = map.CellQuad(p_column, p_row);
+  return AnySolidCellInBox(map, p_x1, p_y1, p_x2, p_y2, [&](const Cell& p_cell) {
+    const sprite::TileQuad cell = map.CellQuad(p_cell);
     const float left = cell.x[0], top = cell.y[0], right = cell.x[1], bottom = cell.y[2];
     if (!by_pixels) return LineMeetsRect(p_x1, p_y1, p_x2, p_y2, left, top, right, bottom);
     if (!CellOverlaps(cell, rect)) return false;
@@ -287,7 +279,7 @@ bool TilemapCollisionLine(float p_x1, float p_y1, float p_x2, float p_y2, int32_
       }
     }
     if ((y1 < top && y2 < top) || (y1 >= bottom && y2 >= bottom)) return false;
-    return map.tiles->TileCollideLine(map.tile_mask, cell, map.SourceQuad(p_column, p_row), x1, y1, x2, y2);
+    return map.tiles->TileCollideLine(map.tile_mask, cell, map.SourceQuad(p_cell), x1, y1, x2, y2);
   });
 }
 
@@ -306,14 +298,14 @@ bool TilemapInstancePlace(CInstance& p_instance, float p_x, float p_y, int32_t p
                std::fmin(p_instance.bbox_right, right), std::fmin(p_instance.bbox_bottom, bottom), &range))
     return false;
   const bool by_pixels = p_precise && (shape->IsPrecise() || map.TilesPrecise());
-  return AnyCell(map, range, [&](int32_t p_column, int32_t p_row) {
-    const float left = map.CellLeft(p_column), top = map.CellTop(p_row);
+  return AnyCell(map, range, [&](const Cell& p_cell) {
+    const float left = map.CellLeft(p_cell), top = map.CellTop(p_cell);
     if (!by_pixels) return BoxMeetsCell(p_instance, left, top, left + map.tw, top + map.th);
     // A tile set without a sprite has solid cells: the mask against the cell's rectangle.
     if (!map.tiles)
       return p_instance.CollisionRectangle(left, top, left + map.tw - 1, top + map.th - 1, true);
-    return p_instance.CollidesWithTile(map.CellQuad(p_column, p_row), map.SourceQuad(p_column, p_row),
-                                       map.tile_mask, *map.tiles);
+    return p_instance.CollidesWithTile(map.CellQuad(p_cell), map.SourceQuad(p_cell), map.tile_mask,
+                                       *map.tiles);
   });
 }
 
