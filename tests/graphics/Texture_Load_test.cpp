@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <semaphore>
 #include <thread>
 
 #include "runner/data/Data.h"
 #include "runner/host/Host.h"
+#include "runner/host/Job_Manager.h"
 #include "tests/graphics/Image_Fixtures.h"
 #include "tests/graphics/Texture_Load_Fixture.h"
 #include "tests/support/Temp_Folder.h"
@@ -442,20 +444,49 @@ TEST(TextureLoad, LateResultsOfRequestsThatAreGoneAreDroppedAtTheNextFrame) {
 }
 
 // A read or decode job still queued when the runner's job manager goes (at the end of each
-// cycle) is freed with what it holds, not leaked. Jobs that wait keep the workers busy until the
-// manager is on its way, so many of the jobs queued behind them are dropped without running.
+// cycle) is freed with what it holds, not leaked. The manager has one worker, and each job holds
+// it until the test lets that job go: none before the manager is on its way, then one at a time,
+// each once the job before it has let the worker take the next. So the worker is running a job
+// when it is told to stop, and the jobs queued behind that one are dropped without running.
 TEST(TextureLoad, BackgroundJobsStillQueuedWhenTheJobManagerGoesAreFreed) {
+  constexpr int kJobs = 1000;
   const data::DataSystem data_tables;
   const host::HostSystem host;
-  host::CreateJobManager();
-  std::atomic<bool> release{false};
-  for (int i = 0; i < 64; ++i)
-    ASSERT_TRUE(graphics::SubmitBackgroundJob([&release] { release.wait(false); }));
+  (void)host::JobManager::Create({.worker_count = 1});
+  std::atomic<uint32_t> events{0};  // jobs started, then the manager gone
+  std::atomic<int> started{0};
+  std::counting_semaphore<> let_go(0);
   const auto held = std::make_shared<int>(0);
-  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(graphics::SubmitBackgroundJob([held] {}));
-  release = true;
-  release.notify_all();
-  host::DestroyJobManager();
+  // No early return while a job holds the worker: the manager could not end.
+  int queued = 0;
+  for (int i = 0; i < kJobs; ++i)
+    queued += graphics::SubmitBackgroundJob([held, &started, &events, &let_go] {
+      ++started;
+      ++events;
+      events.notify_all();
+      let_go.acquire();
+    });
+  EXPECT_EQ(queued, kJobs);
+  events.wait(0);  // the worker holds the first job
+  std::atomic<bool> ending{false};
+  std::atomic<bool> gone{false};
+  std::thread manager_end([&] {
+    ending = true;
+    ending.notify_all();
+    host::DestroyJobManager();
+    gone = true;
+    ++events;
+    events.notify_all();
+  });
+  ending.wait(false);
+  for (;;) {
+    const uint32_t seen = events.load();
+    if (gone) break;
+    let_go.release();  // the job the worker holds ends; it takes the next one or stops
+    events.wait(seen);
+  }
+  manager_end.join();
+  EXPECT_LT(started.load(), kJobs) << "the worker stopped with jobs queued behind the one it ran";
   EXPECT_EQ(held.use_count(), 1) << "every job, run or dropped, let go of what it held";
 }
 
