@@ -1,6 +1,7 @@
 #include "runner/world/Game_Save.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runner/data/Data.h"
@@ -247,12 +248,27 @@ bool GameLoadFromFile(const char* p_name) {
   }
   Queue().buffer = index;
   Queue().file_buffer = index;
+  Queue().file_name = p_name;
   LogToDebugger("Load game");
   return true;
 }
 
 bool GameLoadNamedFile() {
-  const std::optional<std::string> name = Queue().named_file;  // a copy: the load names it again
+  detail::SaveQueue& queue = Queue();
+  const std::optional<std::string> name = queue.named_file;  // a copy: the load names it again
+  const std::string served_file = std::exchange(queue.served_file, {});
+  const std::vector<uint8_t> served_bytes = std::exchange(queue.served_bytes, {});
+  // The file this frame's load read, unchanged: its saved game is the game's already, and loading
+  // it again would only ask for it again, every frame.
+  if (name && !served_file.empty() && *name == served_file) {
+    std::vector<uint8_t> bytes;
+    if (ReadWholeFile(name->c_str(), &bytes) && bytes == served_bytes) {
+      platform::DebugConsole().OutputError(
+          "WARNING: Load game being ignored, %s is the saved game already loaded and unchanged\n",
+          name->c_str());
+      return false;
+    }
+  }
   return GameLoadFromFile(name ? name->c_str() : nullptr);
 }
 
@@ -278,9 +294,17 @@ bool ServeQueuedGameLoad() {
   queue.buffer = -1;
   IBuffer* buffer = data::FindBufferByIndex(index);
   bool loaded = false;
+  queue.served_file.clear();
+  queue.served_bytes = std::vector<uint8_t>();  // its block goes back
   if (buffer) {
     if (buffer->UsedSize() > 0) buffer->Seek(size_t(0));
     loaded = ReadSavedGame(*buffer);
+    // A file's saved game that asks for the named saved game: kept for that load (GameLoadNamedFile).
+    if (index == queue.file_buffer &&
+        script::GetRunState().pending_room_change == script::kRoomChangeLoadGame) {
+      queue.served_file = queue.file_name;
+      queue.served_bytes.assign(buffer->Data(), buffer->Data() + buffer->UsedSize());
+    }
   }
   DropFileBuffer();
   return loaded;

@@ -42,7 +42,9 @@ bool GameSaveToBuffer(int32_t p_buffer);
 // it holds a whole saved game of this game; otherwise prints why and queues nothing.
 bool GameLoadFromFile(const char* p_name);
 // The load a pending room change of "load the saved game" asks for: game_load of the file that
-// the last game_save or game_load named (a load without a name when none did).
+// the last game_save or game_load named (a load without a name when none did). Refused, with a
+// warning, when that file is the one this frame's load read and it is unchanged: its saved game,
+// which asked for this load, is the game's already, and would ask for the same load every frame.
 bool GameLoadNamedFile();
 // game_load_buffer: queues the buffer, read from its start when the load is served.
 bool GameLoadFromBuffer(int32_t p_buffer);

@@ -98,6 +98,11 @@ struct SaveQueue {
   int32_t buffer = -1;                    // the buffer a queued load reads, -1 when none is queued
   int32_t file_buffer = -1;               // the buffer game_load made for its file, freed once served
   std::optional<std::string> named_file;  // the file the last game_save or game_load named
+  std::string file_name;                  // the file file_buffer holds
+  // The file the frame's served load read and the bytes it applied, kept while that saved game's
+  // pending change asks for the named saved game (served_file empty otherwise).
+  std::string served_file;
+  std::vector<uint8_t> served_bytes;
 };
 }  // namespace detail
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "runner/world/World_Builtins.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/support/Builtin_Call.h"
+#include "tests/support/Temp_Folder.h"
 #include "tests/world/Room_Fixture.h"
 
 namespace world {
@@ -252,6 +254,59 @@ TEST_F(GameSaveTest, TheBuiltinsQueueALoadThatTheFrameServes) {
   EXPECT_NE(output.find("Game load failed, no_such.sav not found"), std::string::npos) << output;
   EXPECT_FALSE(ServeQueuedGameLoad());
   data::FreeBufferByIndex(buffer);
+}
+
+// A saved game whose pending change asks for the named saved game, loaded from the file that is
+// itself the one named: loading that file again unchanged would only bring the same request back,
+// every frame, so it is refused. The file saved again since, another file named since, or a
+// buffer's load of the same saved game (the named file then loads once) is loaded.
+TEST_F(GameSaveTest, ALoadOfTheNamedFileThatWouldOnlyAskForItselfAgainIsRefused) {
+  const ::testing_support::TempFolder folder;
+  const std::string root = folder.Root() + "/";
+  data::SetSandboxRoots(root.c_str(), root.c_str());
+  PlayAWhile();
+  script::RunState& run = script::GetRunState();
+  const int32_t buffer = data::CreateBuffer(256, int32_t(data::BufferKind::Grow), 1);
+  ASSERT_GE(buffer, 0);
+  struct Case {
+    const char* name;
+    bool from_buffer;
+    std::function<void()> after_the_load;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"the same file, unchanged", false, {}, false},
+      {"the same file, saved again", false,
+       [] {
+         GetGameState().score = 77;
+         ASSERT_TRUE(GameSaveToFile("self.sav"));
+       },
+       true},
+      {"another file named", false, [] { ASSERT_TRUE(GameSaveToFile("other.sav")); }, true},
+      {"a buffer of the same saved game", true, {}, true},
+  };
+  for (const Case& test : cases) {
+    GetGameState().score = 1234;
+    run.pending_room_change = script::kRoomChangeLoadGame;
+    ASSERT_TRUE(GameSaveToFile("self.sav")) << test.name;
+    data::FindBufferByIndex(buffer)->Seek(size_t(0));
+    ASSERT_TRUE(GameSaveToBuffer(buffer)) << test.name;
+    run.pending_room_change = script::kNoRoomChange;
+    ASSERT_TRUE(test.from_buffer ? GameLoadFromBuffer(buffer) : GameLoadFromFile("self.sav")) << test.name;
+    (void)script::testing_support::CapturedOutput([] { (void)ServeQueuedGameLoad(); });
+    ASSERT_EQ(run.pending_room_change, script::kRoomChangeLoadGame) << test.name;
+    if (test.after_the_load) test.after_the_load();
+    bool queued = false;
+    const std::string output = script::testing_support::CapturedOutput([&] { queued = GameLoadNamedFile(); });
+    bool served = false;
+    (void)script::testing_support::CapturedOutput([&] { served = ServeQueuedGameLoad(); });
+    EXPECT_EQ(queued, test.loads) << test.name << ": " << output;
+    EXPECT_EQ(served, test.loads) << test.name;
+    EXPECT_EQ(output.find("WARNING") != std::string::npos, !test.loads) << test.name << ": " << output;
+    run.pending_room_change = script::kNoRoomChange;
+  }
+  data::FreeBufferByIndex(buffer);
+  data::SetSandboxRoots("", "");
 }
 
 }  // namespace
