@@ -42,17 +42,6 @@ void GameWindow::WindowSetCursor(int32_t p_kind) {
   if (entry.has_value() && state.show_cursor) m_window.SetCursor(*entry);
 }
 
-void GameWindow::WindowKeepOnMonitor() {
-  const platform::WindowState& state = m_graphics.WindowRecord();
-  const platform::WindowRect frame = m_window.Frame();
-  const platform::WindowRect client{frame.x, frame.y, state.client_width, state.client_height};
-  const std::optional<platform::WindowRect> placed = KeepOnMonitor(client, m_window.Monitors());
-  if (!placed.has_value()) return;
-  WindowSetPosition(placed->x, placed->y);
-  WindowSetSize(client.width, client.height);
-  m_graphics.display.keep_window_position = true;
-}
-
 bool GameWindow::WindowIsFullscreen() const {
   return m_graphics.WindowRecord().fullscreen;
 }

@@ -47,9 +47,6 @@ class GameWindow {
   // Keeps the kind and shows its cursor table entry (none while the mouse is locked) when the
   // game's options show the cursor; a kind that is no cursor changes nothing more.
   void WindowSetCursor(int32_t p_kind);
-  // Run by the display layer after a windowed resize: a client area off every monitor is moved
-  // back to the nearest monitor's edge, and the next reset keeps it there.
-  void WindowKeepOnMonitor();
 
   // Takes the next event of the window, keeping the focus flag; false when none is left.
   bool PollEvent(platform::WindowEvent* out_event);

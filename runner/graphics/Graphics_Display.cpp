@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "runner/graphics/Device_State.h"
 #include "runner/graphics/Graphics_Host.h"
+#include "runner/graphics/Window_Desktop.h"
 #include "runner/host/Host.h"
 #include "runner/platform/Platform.h"
 #include "runner/platform/Window_System.h"
@@ -220,7 +222,8 @@ void Display::SetupSwapChain(int32_t p_width, int32_t p_height) {
 
 // Applies the wanted mode and the pending size to the window and the swap chain, then re-makes
 // the window target at the new size and clears it. A windowed window whose client size changed
-// without a pending size (the user resized it) takes that size as its frame, where it stays.
+// without a pending size (the user resized it) takes that size as its frame, where it stays; one
+// whose client area is then off every monitor is brought back to a monitor.
 void Display::ApplyWindowMode() {
   platform::WindowState& state = m_graphics.WindowRecord();
   pacing.vblank_timing_disabled = false;
@@ -265,11 +268,23 @@ void Display::ApplyWindowMode() {
     }
   }
   keep_window_position = false;
-  if (!state.fullscreen && m_graphics.game_window) m_graphics.game_window->WindowKeepOnMonitor();
+  if (!state.fullscreen && m_window != nullptr) KeepWindowOnMonitor();
   if (m_graphics.Device() != nullptr) m_graphics.textures.RecreateWindowTarget();
   m_graphics.SetRenderSize(m_frame.width, m_frame.height);
   m_graphics.targets.Clear(0, 1.0f, 0, kClearColour | kClearDepthBit | kClearStencilBit);
   if (!stay_exclusive) pending_size = Size{};
+}
+
+// A client area off every monitor goes back to the nearest monitor's edge, and the next reset
+// keeps it there.
+void Display::KeepWindowOnMonitor() {
+  const platform::WindowState& state = m_graphics.WindowRecord();
+  const platform::WindowRect frame = m_window->Frame();
+  const platform::WindowRect client{frame.x, frame.y, state.client_width, state.client_height};
+  const std::optional<platform::WindowRect> placed = KeepOnMonitor(client, m_window->Monitors());
+  if (!placed.has_value()) return;
+  m_window->SetPosition(placed->x, placed->y);
+  keep_window_position = true;
 }
 
 bool Display::ApplyWindowModeNow() {

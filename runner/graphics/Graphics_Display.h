@@ -123,6 +123,7 @@ class Display {
   void ReleaseDeviceObjects();
   void DrawFrameToBackBuffer();
   void ShowWindowOnce();
+  void KeepWindowOnMonitor();
   void MeasureVBlank();
 
   Graphics& m_graphics;

@@ -1,8 +1,8 @@
 #pragma once
 // Where the game window meets the desktop, apart from any window: the cursor table entry each
 // cursor kind shows, and the arithmetic on monitor rectangles behind window_get_visible_rects
-// and keeping a resized window on a monitor. The game window (Game_Window.h) feeds them the
-// platform window's record and monitors.
+// and keeping a resized window on a monitor. The game window (Game_Window.h) and the display
+// layer's window modes (Graphics_Display.h) feed them the platform window's record and monitors.
 //
 // Monitors are the platform's rectangles in its order. FindMonitorForRect, and so KeepOnMonitor,
 // counts a rectangle that only touches a monitor's edge as on it; VisibleMonitorRects counts only
