@@ -25,16 +25,6 @@ void ResetTextAndDrawState() {
     graphics::Text_Reset(*renderer, host::GetGameOptions().DrawColour());
 }
 
-// Every render and sampler state back at its default, on the device too, as at graphics start-up.
-void RestoreDefaultRenderState() {
-  graphics::Graphics* renderer = graphics::Graphics::Get();
-  if (renderer == nullptr) return;
-  renderer->render_states.SetDefaults();
-  if (renderer->Device() == nullptr) return;
-  renderer->FlushBatch();
-  renderer->render_states.ApplyAll();
-}
-
 platform::tagIConsole& Stage() {
   return platform::StartupConsole();
 }
@@ -114,7 +104,7 @@ void EndGame() {
     if (host::ExtensionFinalize()) {
       audio::Audio_SoundStopAll(true);
       ResetTextAndDrawState();
-      RestoreDefaultRenderState();
+      if (graphics::Graphics* renderer = graphics::Graphics::Get()) renderer->ResetRenderStates();
     }
     script::GCRunCollection(kOldestGeneration);
   } catch (...) {

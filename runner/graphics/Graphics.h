@@ -110,6 +110,10 @@ class Graphics final : public RenderStateSink {
 
   // ---- Start-up, frames, display reset --------------------------------------------------
   bool Init(platform::PlatformWindow* p_window, int32_t p_width, int32_t p_height, uint32_t p_option_flags);
+  // Every render and sampler state at its default, blending on, stage 0 without a texture and the
+  // stages' filter as the game's interpolation option asks, all on the device too: the states
+  // graphics start with and a restarted game finds.
+  void ResetRenderStates();
   void Shutdown();
   bool BeginFrame();
   bool PresentFrame(bool p_present);

@@ -212,6 +212,17 @@ void Graphics::ResetDeviceStates() {
   states.ResetShadow();
 }
 
+void Graphics::ResetRenderStates() {
+  render_states.SetDefaults();
+  if (!m_device) return;
+  ResetDeviceStates();
+  render_states.SetRenderState(kRsBlendEnable, 1);
+  textures.SetTextureStage(0, nullptr);
+  render_states.SetStagePreset(display.Interpolating());
+  FlushBatch();
+  render_states.ApplyAll();
+}
+
 bool Graphics::Init(platform::PlatformWindow* p_window, int32_t p_width, int32_t p_height,
                     uint32_t p_option_flags) {
   m_window = p_window;
@@ -224,15 +235,7 @@ bool Graphics::Init(platform::PlatformWindow* p_window, int32_t p_width, int32_t
   m_render_height = std::min(p_height, WindowRecord().client_height);
   display.StartDisplay(m_window, m_render_width, m_render_height, p_option_flags);
   targets.SetMatrix(kMatrixWorld, Matrix44::Identity());
-  render_states.SetDefaults();
-  if (m_device) {
-    ResetDeviceStates();
-    render_states.SetRenderState(kRsBlendEnable, 1);
-    textures.SetTextureStage(0, nullptr);
-    render_states.SetStagePreset(display.Interpolating());
-    FlushBatch();
-    render_states.ApplyAll();
-  }
+  ResetRenderStates();
   targets.Clear(0, 1.0f, 0, kClearColour | kClearDepthBit | kClearStencilBit);
   if (m_device) SetViewport(0, 0, display.FrameWidth(), display.FrameHeight());
   SetViewRectangle(0, 0, static_cast<float>(display.FrameWidth()), static_cast<float>(display.FrameHeight()),
