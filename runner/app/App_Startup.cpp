@@ -405,12 +405,8 @@ void Game_Prepare() {
       host::GetGeneralSettings().has_game_speed ? host::GetGeneralSettings().game_speed : 0.0);
   script::GetRunState().pending_room_change = script::kNoRoomChange;
   host::GetFrameCounts().frames_run = 0;
-  const bool show_cursor = host::GetGameOptions().show_cursor;
-  if (platform::PlatformWindow* window = host::MainWindow()) {
-    window->State().cursor = show_cursor ? 0 : -1;
-    window->State().show_cursor = show_cursor;
-    window->SetCursor(show_cursor ? platform::CursorEntry::Arrow : platform::CursorEntry::None);
-  }
+  if (platform::PlatformWindow* window = host::MainWindow())
+    host::SetStartCursor(*window, host::GetGameOptions().show_cursor);
 }
 
 bool PrepareGame() {

@@ -4,6 +4,7 @@
 
 #include "runner/graphics/Graphics_Host.h"
 #include "runner/graphics/Window_Desktop.h"
+#include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/platform/Window_System.h"
 
@@ -39,7 +40,7 @@ void GameWindow::WindowSetCursor(int32_t p_kind) {
   platform::WindowState& state = m_graphics.WindowRecord();
   state.cursor = p_kind;
   const std::optional<platform::CursorEntry> entry = CursorEntryForKind(p_kind, state.mouse_locked);
-  if (entry.has_value() && state.show_cursor) m_window.SetCursor(*entry);
+  if (entry.has_value() && host::GetGameOptions().show_cursor) m_window.SetCursor(*entry);
 }
 
 bool GameWindow::WindowIsFullscreen() const {

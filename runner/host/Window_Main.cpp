@@ -192,12 +192,14 @@ bool CreateMainWindow(std::unique_ptr<platform::PlatformWindow> p_window, int32_
   record.fullscreen = geometry.fullscreen;
   record.show_border = !geometry.borderless;
   record.caption = general.display_name;
-  const bool show_cursor = (general.window_flags & kWindowShowCursor) != 0 && GetGameOptions().show_cursor;
-  record.cursor = show_cursor ? 0 : -1;
-  record.show_cursor = GetGameOptions().show_cursor;
-  p_window->SetCursor(show_cursor ? platform::CursorEntry::Arrow : platform::CursorEntry::None);
+  SetStartCursor(*p_window, (general.window_flags & kWindowShowCursor) != 0 && GetGameOptions().show_cursor);
   state.platform_window = std::move(p_window);
   return true;
+}
+
+void SetStartCursor(platform::PlatformWindow& p_window, bool p_show) {
+  p_window.State().cursor = p_show ? 0 : -1;
+  p_window.SetCursor(p_show ? platform::CursorEntry::Arrow : platform::CursorEntry::None);
 }
 
 void DestroyMainWindow() {

@@ -67,6 +67,8 @@ struct WindowGeometry {
 [[nodiscard]] bool CreateMainWindow(std::unique_ptr<platform::PlatformWindow> p_window, int32_t p_width,
                                     int32_t p_height);
 void DestroyMainWindow();
+// The cursor a game starts with: the arrow when p_show, else none (the kinds 0 and -1).
+void SetStartCursor(platform::PlatformWindow& p_window, bool p_show);
 // The main window, or null.
 [[nodiscard]] platform::PlatformWindow* MainWindow();
 // The display's refresh rate, 0 when it cannot be read (no window).

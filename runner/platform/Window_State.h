@@ -62,10 +62,8 @@ struct WindowState {
 
   // --- Caption, colour and cursor -----------------------------------------------------------------
   std::string caption;
-  uint32_t colour = kOpaqueColour;                // the colour a cleared window shows, opaque
-  int32_t cursor = 0;                             // the cursor kind: 0 the arrow, -1 none
-  CursorEntry cursor_entry = CursorEntry::Arrow;  // the table's cursor shown over the window
-  bool show_cursor = true;  // the game's options show the cursor: only then do kinds change it
+  uint32_t colour = kOpaqueColour;  // the colour a cleared window shows, opaque
+  int32_t cursor = 0;               // the cursor kind: 0 the arrow, -1 none
   bool mouse_locked = false;
   // The colour kept opaque whatever alpha p_colour (BGR) carries.
   void SetColour(uint32_t p_colour) { colour = p_colour | kOpaqueColour; }

@@ -153,12 +153,9 @@ class PlatformWindow {
   // p_exclusive picks a mode switch; otherwise fullscreen is a borderless window the size of
   // the display.
   virtual void SetFullscreen(bool p_fullscreen, bool p_exclusive) = 0;
-  // Shows an entry of the window's cursor table over the client area and keeps it as the
-  // record's cursor_entry.
-  void SetCursor(CursorEntry p_entry) {
-    m_state.cursor_entry = p_entry;
-    ShowCursor(p_entry);
-  }
+  // Shows an entry of the window's cursor table over the client area (none for None and Blank);
+  // nothing where a backend has no cursor.
+  virtual void SetCursor(CursorEntry p_entry) {}
   // The desktop's monitors in the platform's order, each the rectangle it covers: the display
   // alone once SetDisplaySize has fixed a size. Callable before Init.
   [[nodiscard]] std::vector<WindowRect> Monitors() const {
@@ -218,8 +215,6 @@ class PlatformWindow {
     const DisplayInfo display = DesktopDisplay();
     return {WindowRect{display.x, display.y, display.width, display.height}};
   }
-  // Shows the cursor entry (none for None and Blank); nothing where a backend has no cursor.
-  virtual void ShowCursor(CursorEntry p_entry) {}
 
  public:
   // The runner's record of this window (Window_State.h), made with the window and gone with it.

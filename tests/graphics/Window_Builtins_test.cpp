@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/platform/Window_System.h"
 #include "tests/graphics/Graphics_Builtin_Fixture.h"
@@ -15,6 +16,7 @@ namespace {
 // The window built-ins reach the input subsystem (the mouse, the lock, the dialogs' caption).
 class WindowTest : public GraphicsBuiltinTest {
  protected:
+  host::HostSystem m_host;  // the game's options the cursor follows
   input::InputSystem m_input;
 };
 

@@ -282,6 +282,19 @@ class SdlWindow final : public PlatformWindow {
     return false;
   }
 
+  // An entry SDL could not make shows SDL's default cursor rather than keeping the shape shown
+  // before (the offscreen driver has no cursors, and no default one either).
+  void SetCursor(CursorEntry p_entry) override {
+    const size_t index = size_t(p_entry);
+    if (index >= m_cursors.size() || kSystemCursors[index] == kNoSystemCursor) {
+      SDL_ShowCursor(SDL_DISABLE);
+      return;
+    }
+    SDL_Cursor* const cursor = m_cursors[index] != nullptr ? m_cursors[index] : SDL_GetDefaultCursor();
+    if (cursor != nullptr) SDL_SetCursor(cursor);
+    SDL_ShowCursor(SDL_ENABLE);
+  }
+
  protected:
   DisplayInfo DesktopDisplay() const override {
     if (!const_cast<SdlWindow*>(this)->AcquireVideo()) return kFallbackDisplay;
@@ -302,18 +315,6 @@ class SdlWindow final : public PlatformWindow {
         monitors.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
     }
     return monitors;
-  }
-  // An entry SDL could not make shows SDL's default cursor rather than keeping the shape shown
-  // before (the offscreen driver has no cursors, and no default one either).
-  void ShowCursor(CursorEntry p_entry) override {
-    const size_t index = size_t(p_entry);
-    if (index >= m_cursors.size() || kSystemCursors[index] == kNoSystemCursor) {
-      SDL_ShowCursor(SDL_DISABLE);
-      return;
-    }
-    SDL_Cursor* const cursor = m_cursors[index] != nullptr ? m_cursors[index] : SDL_GetDefaultCursor();
-    if (cursor != nullptr) SDL_SetCursor(cursor);
-    SDL_ShowCursor(SDL_ENABLE);
   }
 
  private:
