@@ -282,6 +282,9 @@ struct DeviceOptions {
   // Ignore the platform's clip-control entry even where the driver has it, to exercise the
   // shader-side fallback (tests).
   bool disable_clip_control = false;
+  // Keep every texture's texels in its own texture, even where the window could hold them for it
+  // from one frame to the next (tests).
+  bool disable_window_copy = false;
 };
 
 struct Backend {

@@ -6,6 +6,7 @@
 
 #include "runner/gal/gl/Gl_Device.h"
 #include "runner/gal/gl/Gl_Driver_Pin.h"
+#include "runner/gal/gl/Gl_Window_Keep.h"
 #include "runner/platform/Platform.h"
 #include "runner/platform/Window_System.h"
 #include "runner/platform/sdl/Sdl_Gl.h"
@@ -29,6 +30,8 @@ GlCapabilities ReadCapabilities(const DeviceOptions& p_options) {
   caps.renderer = renderer != nullptr ? renderer : "";
   caps.software = caps.renderer.find("llvmpipe") != std::string::npos ||
                   caps.renderer.find("softpipe") != std::string::npos;
+  caps.window_copy =
+      !p_options.disable_window_copy && caps.clip_control && SwapKeepsWindow() && WindowKeepsAlpha();
   return caps;
 }
 

@@ -136,7 +136,12 @@ void GlDevice::Unbind(const void* p_object) {
   drop(b.depth_stencil);
   drop(b.rasterizer);
   if (p_object == static_cast<const void*>(m_window_texture)) {
+    LeaveWindowCopy();  // the window holds nothing for anyone from now on
     m_window_texture = nullptr;
+    hit = true;
+  }
+  if (p_object == static_cast<const void*>(m_window_copy)) {
+    m_window_copy = nullptr;
     hit = true;
   }
   if (p_object == m_input_layout || p_object == m_input_shader || p_object == m_input_buffer_object) {

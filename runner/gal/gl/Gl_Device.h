@@ -24,6 +24,9 @@ struct GlCapabilities {
   int max_texture_size = 0;
   bool software = false;
   std::string renderer;
+  // A texture copied whole onto the window may have its draws made there (Gl_Window.cpp): the
+  // window keeps its pixels across a swap and keeps alpha.
+  bool window_copy = false;
 };
 
 // The PCI ids (and the kernel's video memory figure) of the adapter in a sysfs device folder
@@ -137,6 +140,8 @@ class GlDevice final : public Device {
   void EnterWindow(const GlTexture& p_back_buffer);
   // Brings the window's pixels into the back buffer's texture, which is drawn into from now on.
   void LeaveWindow();
+  // Whether the window holds p_texture's texels in its place (Gl_Window.cpp).
+  [[nodiscard]] bool IsWindowCopy(const GlTexture& p_texture) const { return m_window_copy == &p_texture; }
   [[nodiscard]] bool OnWindow(const GlTexture& p_texture) const { return m_window_texture == &p_texture; }
   // Gives the texture's held clear to GL now (on the window while it stands in for the texture).
   void GiveHeldClear(GlTexture& p_texture);
@@ -175,6 +180,18 @@ class GlDevice final : public Device {
   // Everything a draw needs but its vertex range: the program, the framebuffer, the dirty state
   // and the vertex input. False when the draw cannot be made; out_first as ApplyVertexInput's.
   [[nodiscard]] bool PrepareDraw(uint32_t* out_first);
+  // The window holds p_source's texels from now on (p_source was just copied whole onto the back
+  // buffer on the window): draws into p_source go to the window while they can.
+  void EnterWindowCopy(GlTexture& p_source, uint32_t p_level, const Box& p_box);
+  // The window copy's texture takes the window's pixels if it lags behind them, and the window
+  // holds only the back buffer's from now on.
+  void LeaveWindowCopy();
+  // Before the bound draw: the window copy leaves unless the draw writes only it, as the window
+  // serves, or writes neither it nor the window and reads it not; a draw into it there makes its
+  // texture lag.
+  void FollowDrawForWindowCopy();
+  // Copies the window's picture into a texture of the window's size, turned over.
+  void ReadWindowInto(const GlTexture& p_texture);
   // Whether a view names the texture the window stands in for.
   [[nodiscard]] bool IsWindowView(const GlViewInfo* p_view) const;
   // Whether the window can take the bound draw's place of the back buffer's texture.
@@ -230,6 +247,8 @@ class GlDevice final : public Device {
   bool m_framebuffer_complete = false;
   const GlTexture* m_window_texture = nullptr;  // the back buffer the window stands in for
   bool m_drawing_on_window = false;             // the draw framebuffer is the window's
+  GlTexture* m_window_copy = nullptr;           // the texture whose texels the window holds too
+  bool m_copy_lags = false;                     // drawn on the window since: its texture is behind
   uint32_t m_enabled_attributes = 0;
   // The vertex input last given to GL, so that draws from one buffer skip setting it up again.
   const GlInputLayout* m_input_layout = nullptr;

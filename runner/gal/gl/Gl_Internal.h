@@ -12,6 +12,9 @@
 //   while their sizes agree: draws into it go to the window with the lower-left origin (GL
 //   shows row 0 at the bottom), and anything that needs the texture brings the window's pixels
 //   into it first. Otherwise `Present` copies the texture to the window upside down and swaps.
+//   Where the platform keeps the window's pixels, the window also holds the texture last copied
+//   whole onto the back buffer, and takes its draws (Gl_Window.cpp). `Present` lets one frame
+//   be in flight: after its swap it waits for the frame before to be drawn.
 // - Binding is recorded by the setters and applied to GL at the next draw; programs are linked
 //   per (vertex shader, pixel shader) pair on first draw; constant buffer registers become
 //   uniform-block binding points (vertex registers 0..7, pixel registers 8..15), texture and
@@ -231,6 +234,7 @@ class GlSwapChain final : public GlChild<SwapChain> {
   GlSwapChain(GlDevice& p_device, platform::PlatformWindow& p_window,
               std::unique_ptr<GlTexture> p_back_buffer)
       : GlChild(p_device), m_window(p_window), m_back_buffer(std::move(p_back_buffer)) {}
+  ~GlSwapChain() override;
   Texture2D* GetBuffer() override { return m_back_buffer.get(); }
   Result ResizeBuffers(uint32_t p_width, uint32_t p_height) override;
   Result Present(uint32_t p_sync_interval) override;
@@ -242,10 +246,14 @@ class GlSwapChain final : public GlChild<SwapChain> {
   // The window's native handle, where the frames go; read each time, as a resize can make the
   // window again.
   [[nodiscard]] SDL_Window* Handle() const { return static_cast<SDL_Window*>(m_window.NativeHandle()); }
+  void WaitForFrameBefore();
+
+  static constexpr uint64_t kFrameWaitNanoseconds = 1'000'000'000;
 
   platform::PlatformWindow& m_window;
   std::unique_ptr<GlTexture> m_back_buffer;
   int m_swap_interval = -1;
+  void* m_frame_drawn = nullptr;  // the fence (a GLsync) after the last frame presented
 };
 
 inline constexpr uint32_t kMaxColourTargets = 4;

@@ -341,6 +341,7 @@ void GlDevice::UpdateSubresource(Resource& p_resource, uint32_t p_subresource, c
   if (texture.IsStaging() || texture.Desc().sample_count > 1 || p_subresource >= texture.Desc().mip_levels)
     return;
   if (OnWindow(texture)) LeaveWindow();
+  if (IsWindowCopy(texture)) LeaveWindowCopy();
   GiveHeldClear(texture);
   const Box box = ClipBox(p_box, texture.LevelWidth(p_subresource), texture.LevelHeight(p_subresource));
   const bool whole = box.left == 0 && box.top == 0 && box.right == texture.LevelWidth(p_subresource) &&
@@ -462,6 +463,13 @@ void GlDevice::CopySubresourceRegion(Resource& p_dst, uint32_t p_dst_sub, uint32
   if (NoteCopy(*destination, *source, whole && destination->Desc().mip_levels == 1)) return;
   // Into the window straight from a texture; anything else needs the back buffer's own texture.
   const bool to_window = OnWindow(*destination) && !source->IsStaging() && !IsDepthFormat(format);
+  if (to_window && whole && IsWindowCopy(*source) && p_src_sub == 0 &&
+      box.right - box.left == source->Desc().width && box.bottom - box.top == source->Desc().height) {
+    GiveHeldClear(*source);  // on the window, which holds the rest already
+    DropHeldClear(*destination, p_dst_sub);
+    return;
+  }
+  if (IsWindowCopy(*source) || IsWindowCopy(*destination) || OnWindow(*destination)) LeaveWindowCopy();
   if (OnWindow(*source) || (OnWindow(*destination) && !to_window)) LeaveWindow();
   GiveHeldClear(*source);
   if (whole && destination->pending.level == p_dst_sub) {
@@ -475,6 +483,7 @@ void GlDevice::CopySubresourceRegion(Resource& p_dst, uint32_t p_dst_sub, uint32
     CopyFromStaging(*destination, p_dst_sub, p_x, p_y, *source, p_src_sub, box);
   } else if (to_window && OnWindow(*destination)) {
     BlitToWindow(p_x, p_y, *source, p_src_sub, box);
+    if (whole) EnterWindowCopy(*source, p_src_sub, box);
   } else {
     BlitTexture(*destination, p_dst_sub, p_x, p_y, *source, p_src_sub, box);
   }
@@ -495,6 +504,7 @@ void GlDevice::ResolveSubresource(Texture2D& p_dst, Texture2D& p_src) {
   auto& source = static_cast<GlTexture&>(p_src);
   if (destination.IsStaging() || source.IsStaging() || NoteCopy(destination, source, false)) return;
   if (OnWindow(destination) || OnWindow(source)) LeaveWindow();
+  if (IsWindowCopy(destination) || IsWindowCopy(source)) LeaveWindowCopy();
   GiveHeldClear(source);
   GiveHeldClear(destination);
   const Box box{0,
@@ -548,7 +558,9 @@ void GlDevice::DropHeldClear(GlTexture& p_texture, uint32_t p_level) {
 }
 
 void GlDevice::ClearColourNow(const GlTexture& p_texture, uint32_t p_level, const float p_rgba[4]) {
-  const bool on_window = OnWindow(p_texture);
+  if (OnWindow(p_texture)) LeaveWindowCopy();
+  m_copy_lags = m_copy_lags || IsWindowCopy(p_texture);
+  const bool on_window = OnWindow(p_texture) || IsWindowCopy(p_texture);
   if (on_window) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   } else {

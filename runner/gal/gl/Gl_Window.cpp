@@ -7,6 +7,13 @@
 // swaps. Anything that needs the texture itself (a copy from it, a copy into it from CPU
 // memory, sampling it, other colour targets or a depth test beside it) first brings the
 // window's pixels into the texture and leaves the window; the next `Present` goes back to it.
+//
+// Where the platform keeps the window's pixels from frame to frame (Gl_Window_Keep.cpp) and the
+// window keeps alpha, the texture last copied whole onto the back buffer (the frame) is held by
+// the window too, and its draws are made there while they could be (as the back buffer's: the
+// sole colour target, no depth test, not sampled): its own texture then lags, and the next whole
+// copy of it onto the back buffer has nothing to do. Anything else that reads or writes it, or
+// writes the window, first brings the window's pixels into its texture (if it lags) and ends this.
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -29,11 +36,16 @@ void GlDevice::EnterWindow(const GlTexture& p_back_buffer) {
 // The window's picture is turned over into the texture (GL keeps the window's bottom row first);
 // a held clear of the whole picture stays held, for the texture now.
 void GlDevice::LeaveWindow() {
+  LeaveWindowCopy();
   const GlTexture* texture = m_window_texture;
   if (texture == nullptr) return;
   m_window_texture = nullptr;
   m_dirty.framebuffer = true;
-  if (texture->pending.colour) return;
+  if (!texture->pending.colour) ReadWindowInto(*texture);
+}
+
+void GlDevice::ReadWindowInto(const GlTexture& p_texture) {
+  const GlTexture* texture = &p_texture;
   const auto width = static_cast<GLint>(texture->Desc().width);
   const auto height = static_cast<GLint>(texture->Desc().height);
   // Read from the buffer draws went to: the window's own read buffer can be another one (an
@@ -49,10 +61,58 @@ void GlDevice::LeaveWindow() {
   glDisable(GL_SCISSOR_TEST);
   glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glEnable(GL_SCISSOR_TEST);
+  m_dirty.framebuffer = true;
+}
+
+// ---- The window holding the frame's texels ------------------------------------------------
+
+void GlDevice::EnterWindowCopy(GlTexture& p_source, uint32_t p_level, const Box& p_box) {
+  const Texture2DDesc& desc = p_source.Desc();
+  const bool whole = p_level == 0 && desc.mip_levels == 1 && desc.sample_count <= 1 && p_box.left == 0 &&
+                     p_box.top == 0 && p_box.right == desc.width && p_box.bottom == desc.height;
+  if (!m_caps.window_copy || m_window_texture == nullptr || !whole ||
+      desc.width != m_window_texture->Desc().width || desc.height != m_window_texture->Desc().height ||
+      (desc.bind_flags & kBindRenderTarget) == 0)
+    return;
+  m_window_copy = &p_source;
+  m_copy_lags = false;
+  m_dirty.framebuffer = true;
+}
+
+// A held clear of the whole texture is newer than the window's pixels: it stays held, for the
+// texture now, and they need not come.
+void GlDevice::LeaveWindowCopy() {
+  GlTexture* texture = m_window_copy;
+  if (texture == nullptr) return;
+  const bool lags = m_copy_lags;
+  m_window_copy = nullptr;
+  m_copy_lags = false;
+  m_dirty.framebuffer = true;
+  if (lags && !texture->pending.colour) ReadWindowInto(*texture);
+}
+
+void GlDevice::FollowDrawForWindowCopy() {
+  const GlBindings& b = m_bind;
+  const GlTexture* copy = m_window_copy;
+  for (const GlShaderResourceView* view : b.views) {
+    if (view != nullptr && view->info.owner == copy) return LeaveWindowCopy();
+  }
+  bool into_copy = false;
+  for (uint32_t i = 0; i < kMaxColourTargets; ++i) {
+    const GlRenderTargetView* target = b.targets[i];
+    if (target == nullptr) continue;
+    if (target->info.owner == copy ? i != 0 : OnWindow(*target->info.owner)) return LeaveWindowCopy();
+    into_copy = into_copy || target->info.owner == copy;
+  }
+  if (!into_copy) return;
+  if (!WindowServesBindings()) return LeaveWindowCopy();
+  m_copy_lags = true;
 }
 
 bool GlDevice::IsWindowView(const GlViewInfo* p_view) const {
-  return m_window_texture != nullptr && p_view != nullptr && p_view->texture == m_window_texture->Name();
+  if (p_view == nullptr) return false;
+  if (m_window_copy != nullptr && p_view->texture == m_window_copy->Name()) return true;
+  return m_window_texture != nullptr && p_view->texture == m_window_texture->Name();
 }
 
 // The window stands in for the texture only as the sole colour target, never sampled, and with
@@ -154,9 +214,25 @@ Result GlSwapChain::Present(uint32_t p_sync_interval) {
     glEnable(GL_SCISSOR_TEST);
   }
   SDL_GL_SwapWindow(Handle());
+  WaitForFrameBefore();
   m_device.MarkAllDirty();
   FollowWindow();
   return kOk;
+}
+
+// One frame in flight: the frame before this one is drawn before the next is begun (a swap that
+// waits for nothing would let the driver queue frames without end).
+void GlSwapChain::WaitForFrameBefore() {
+  if (m_frame_drawn != nullptr) {
+    auto* fence = static_cast<GLsync>(m_frame_drawn);
+    glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitNanoseconds);
+    glDeleteSync(fence);
+  }
+  m_frame_drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
+GlSwapChain::~GlSwapChain() {
+  if (m_frame_drawn != nullptr) glDeleteSync(static_cast<GLsync>(m_frame_drawn));
 }
 
 Result GlSwapChain::SetFullscreenState(bool p_fullscreen) {

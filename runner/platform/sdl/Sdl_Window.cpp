@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -530,6 +531,10 @@ void sdl::SetGlWindowAttributes() {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  // The offscreen driver's surface is shown nowhere, so its alpha changes no picture; kept, the
+  // surface can hold a frame's texels whole.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, driver != nullptr && std::strcmp(driver, "offscreen") == 0 ? 8 : 0);
 }
 
 }  // namespace platform

@@ -1,0 +1,39 @@
+// Whether the platform keeps the window's pixels from one frame to the next, asked of the EGL
+// surface the current context draws into. Only a surface that is no window counts (a pbuffer,
+// as SDL's offscreen driver makes): a swap does nothing to it and nothing resizes it. A window's
+// pixels can go on a resize whatever its swap is said to keep, and GLX windows are windows.
+#include "runner/gal/gl/Gl_Window_Keep.h"
+
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+
+namespace gal::gl {
+
+bool SwapKeepsWindow() {
+  if (!epoxy_has_egl() || eglGetCurrentContext() == EGL_NO_CONTEXT) return false;
+  EGLDisplay display = eglGetCurrentDisplay();
+  EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+  EGLint id = 0;
+  if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE ||
+      !eglQuerySurface(display, surface, EGL_CONFIG_ID, &id))
+    return false;
+  // A configuration that makes no window surfaces made a pbuffer or a pixmap.
+  const EGLint wanted[] = {EGL_CONFIG_ID, id, EGL_NONE};
+  EGLConfig config = nullptr;
+  EGLint found = 0;
+  EGLint types = 0;
+  if (!eglChooseConfig(display, wanted, &config, 1, &found) || found != 1 ||
+      !eglGetConfigAttrib(display, config, EGL_SURFACE_TYPE, &types))
+    return false;
+  return (types & EGL_WINDOW_BIT) == 0;
+}
+
+bool WindowKeepsAlpha() {
+  GLint bits = 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE,
+                                        &bits);
+  return bits >= 8;
+}
+
+}  // namespace gal::gl
