@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <new>
 
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics_Host.h"
@@ -38,11 +39,17 @@ void DiscardJob(void* p_job) {
   delete static_cast<std::function<void()>*>(p_job);
 }
 
-// The whole regular file at p_path; nullopt when it is missing or cannot be read.
+// The whole regular file at p_path; nullopt when it is missing, cannot be read, is larger than
+// kLargestPageFile or its bytes cannot be had (a read on a job thread has no one above it to
+// catch an allocation failure).
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& p_path) {
-  platform::FileBytes file = platform::ReadRegularFile(p_path, platform::kAnyFileSize);
-  if (file.status != platform::FileReadStatus::Read) return std::nullopt;
-  return std::move(file.bytes);
+  try {
+    platform::FileBytes file = platform::ReadRegularFile(p_path, kLargestPageFile);
+    if (file.status != platform::FileReadStatus::Read) return std::nullopt;
+    return std::move(file.bytes);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace

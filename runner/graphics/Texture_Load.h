@@ -60,6 +60,9 @@ struct TextureGroup {
   std::vector<int32_t> sprites, fonts, tilesets;
 };
 
+// The largest page file read, in bytes: a larger one is not read, as a missing one is not.
+inline constexpr uint64_t kLargestPageFile = INT32_MAX - 1;
+
 // A file of the game's folder, by a relative name that stays inside it; nullopt otherwise or when
 // it cannot be read.
 [[nodiscard]] std::optional<std::vector<uint8_t>> ReadGameFolderFile(const std::string& p_name);

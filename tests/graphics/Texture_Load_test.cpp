@@ -1,15 +1,17 @@
 // The texture load manager: group records from the game file, page file names, loading a
 // dynamic group at once and queued (read and decoded on jobs), the save area's copy of a page
-// read first, missing and undecodable files, fetching pages already loaded, cancelling and
-// unloading while a read is on its way, and the default group's messages.
+// read first, missing, undecodable and too large files, fetching pages already loaded,
+// cancelling and unloading while a read is on its way, and the default group's messages.
 #include "runner/graphics/Texture_Load.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <new>
 #include <semaphore>
 #include <thread>
 
@@ -18,6 +20,7 @@
 #include "runner/host/Job_Manager.h"
 #include "tests/graphics/Image_Fixtures.h"
 #include "tests/graphics/Texture_Load_Fixture.h"
+#include "tests/support/Allocation_Limit.h"
 #include "tests/support/Temp_Folder.h"
 
 namespace texture_load_test {
@@ -381,6 +384,53 @@ TEST(TextureLoad, WithoutASaveAreaNoPageFileIsRead) {
   EXPECT_FALSE(graphics::ReadSaveAreaPageFile("tex/level1_0.png").has_value());
   data::SetSandboxRoots("", "");
   std::filesystem::current_path(previous);
+}
+
+// A page file larger than the largest page file, or one whose bytes the memory manager refuses,
+// is not read, from the save area or from the game's folder: the page is then missing, and no
+// allocation failure leaves the read (on a job thread nothing would catch it). The large files
+// are sparse: they take no disk.
+TEST(TextureLoad, PageFilesTooLargeToReadAreMissing) {
+  const data::DataSystem data_tables;
+  const testing_support::TempFolder folder;
+  data::SetSandboxRoots((folder.Root() + "/bundle/").c_str(), (folder.Root() + "/save/").c_str());
+  data::SetGameFileName(folder.Path("bundle/game.win").c_str());
+  struct Case {
+    const char* what;
+    uint64_t size;
+    uint64_t largest_allocation;  // 0: the machine's
+    const char* outcome;
+  };
+  const Case cases[] = {
+      {"a small file", 16, 0, "read"},
+      {"one byte over the largest page file", graphics::kLargestPageFile + 1, 0, "missing"},
+      {"more bytes than may be allocated", 2 << 20, 1 << 20, "missing"},
+  };
+  using Reader = std::optional<std::vector<uint8_t>> (*)(const std::string&);
+  const auto outcome = [](Reader p_read) -> std::string {
+    try {
+      const std::optional<std::vector<uint8_t>> file = p_read("tex/page.png");
+      return file ? "read" : "missing";
+    } catch (const std::bad_alloc&) {
+      return "allocation failure";
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* area : {"bundle", "save"}) {
+      std::filesystem::create_directories(folder.Path(std::string(area) + "/tex"));
+      const std::string path = folder.Path(std::string(area) + "/tex/page.png");
+      std::filesystem::remove(path);
+      folder.Write(std::string(area) + "/tex/page.png", "");
+      ASSERT_EQ(truncate(path.c_str(), off_t(c.size)), 0) << path;
+    }
+    const testing_support::AllocationLimit limit(c.largest_allocation ? c.largest_allocation
+                                                                      : script::LargestAllocation());
+    EXPECT_EQ(outcome(graphics::ReadSaveAreaPageFile), c.outcome) << "save area";
+    EXPECT_EQ(outcome(graphics::ReadGameFolderFile), c.outcome) << "game folder";
+  }
+  data::SetGameFileName(nullptr);
+  data::SetSandboxRoots("", "");
 }
 
 // Unloading a group while its reads are on their way ends its loads at once; the reads that come
