@@ -517,6 +517,7 @@ TEST(TextureLoad, BackgroundJobsStillQueuedWhenTheJobManagerGoesAreFreed) {
       let_go.acquire();
     });
   EXPECT_EQ(queued, kJobs);
+  ASSERT_GT(queued, 0) << "no job holds the worker: the wait below would never end";
   events.wait(0);  // the worker holds the first job
   std::atomic<bool> ending{false};
   std::atomic<bool> gone{false};
