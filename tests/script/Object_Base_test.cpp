@@ -397,24 +397,29 @@ TEST_F(ObjectTest, ANewMemberWithoutAVariableCellIsRefusedAsOutOfMemory) {
   std::vector<RValue*> taken;
   taken.reserve(free_cells + 1);
   bool refused = false;
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  std::string errors;  // what the member request alone reported
   {
     const ::testing_support::ShowEveryError shown;
     const ::testing_support::AllocationLimit limit(uint64_t{64} << 10);  // below the pool's page
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     while (taken.size() <= free_cells) {
       RValue* cell = AllocVariableCell();
       if (cell == nullptr) break;
       taken.push_back(cell);
     }
+    (void)testing::internal::GetCapturedStderr();  // the refusal that ended the taking
+    (void)testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     try {
       (void)object->GetOwnVariableRef(second);
     } catch (const std::bad_alloc&) {
       refused = true;
     }
+    errors = testing::internal::GetCapturedStderr();
+    (void)testing::internal::GetCapturedStdout();
   }
-  const std::string errors = testing::internal::GetCapturedStderr();
-  (void)testing::internal::GetCapturedStdout();
   for (RValue* cell : taken) FreeVariableCell(cell);
   ASSERT_EQ(taken.size(), free_cells) << "the cells ran out once the free ones were taken";
   EXPECT_TRUE(refused);
