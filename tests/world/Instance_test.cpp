@@ -264,8 +264,9 @@ TEST_F(InstanceTest, AWithWhoseListBlockIsRefusedRunsNoPass) {
 }
 
 // The small list blocks: a with of one or two passes (one or two members, a struct, an instance,
-// self or other) whose block of one or two slots is refused runs no pass and leaves self as it
-// was. The block comes from a pool, so the pool's free blocks of that size are held meanwhile
+// self or other) whose block of one or two slots is refused runs no pass, leaves self as it was
+// (where a pass would have changed it) and, over an object's members, leaves the with-list
+// empty. The block comes from a pool, so the pool's free blocks of that size are held meanwhile
 // and its next page is refused.
 TEST_F(InstanceTest, AWithWhoseSmallListBlockIsRefusedRunsNoPass) {
   CInstance* parent = Spawn(0);
@@ -275,7 +276,9 @@ TEST_F(InstanceTest, AWithWhoseSmallListBlockIsRefusedRunsNoPass) {
     const char* name;
     script::RValue target;
     WithPassOrder order;
-    uint64_t block;  // the list block's size: a slot for each pass
+    uint64_t block;   // the list block's size: a slot for each pass
+    bool members;     // an object's members, gathered in the with-list
+    bool moves_self;  // a pass would run with another self
   };
   const auto real = [](double p_value) {
     script::RValue value;
@@ -283,15 +286,15 @@ TEST_F(InstanceTest, AWithWhoseSmallListBlockIsRefusedRunsNoPass) {
     return value;
   };
   script::RValue structure;
-  script::RValueInitObject(&structure, m_global);
+  script::RValueInitObject(&structure, KeptStruct("target"));
   const Case cases[] = {
-      {"one member, interpreted", real(1), WithPassOrder::FirstTwoAsGathered, 8},
-      {"two members, interpreted", real(0), WithPassOrder::FirstTwoAsGathered, 16},
-      {"two members, compiled", real(0), WithPassOrder::LastToFirst, 16},
-      {"a struct", structure, WithPassOrder::LastToFirst, 8},
-      {"self", real(-1), WithPassOrder::FirstTwoAsGathered, 8},
-      {"other", real(-2), WithPassOrder::LastToFirst, 8},
-      {"an instance", real(child->id), WithPassOrder::LastToFirst, 8},
+      {"one member, interpreted", real(1), WithPassOrder::FirstTwoAsGathered, 8, true, true},
+      {"two members, interpreted", real(0), WithPassOrder::FirstTwoAsGathered, 16, true, true},
+      {"two members, compiled", real(0), WithPassOrder::LastToFirst, 16, true, true},
+      {"a struct", structure, WithPassOrder::LastToFirst, 8, false, true},
+      {"self", real(-1), WithPassOrder::FirstTwoAsGathered, 8, false, false},
+      {"other", real(-2), WithPassOrder::LastToFirst, 8, false, true},
+      {"an instance", real(child->id), WithPassOrder::LastToFirst, 8, false, true},
   };
   for (const Case& test : cases) {
     std::vector<void*> held;
@@ -313,8 +316,12 @@ TEST_F(InstanceTest, AWithWhoseSmallListBlockIsRefusedRunsNoPass) {
     for (void* block : held) script::MemFree(block);
     ASSERT_TRUE(pool_ran_dry) << test.name;
     EXPECT_EQ(passes, 0) << test.name;
-    EXPECT_EQ(first_self, m_global) << test.name << ": self is left as it was";
-    EXPECT_TRUE(Listed(crowd).empty()) << test.name;
+    if (test.moves_self) {
+      EXPECT_EQ(first_self, m_global) << test.name << ": self is left as it was";
+    }
+    if (test.members) {
+      EXPECT_TRUE(Listed(crowd).empty()) << test.name;
+    }
   }
 }
 
