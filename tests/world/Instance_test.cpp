@@ -296,9 +296,16 @@ TEST_F(InstanceTest, AWithWhoseSmallListBlockIsRefusedRunsNoPass) {
       {"other", real(-2), WithPassOrder::LastToFirst, 8, false, true},
       {"an instance", real(child->id), WithPassOrder::LastToFirst, 8, false, true},
   };
+  // Frees as an earlier test's may leave: more free blocks of each size than a few pages hold.
+  for (const uint64_t block : {uint64_t{8}, uint64_t{16}}) {
+    std::vector<void*> made(size_t{1} << 17);
+    for (void*& r_made : made) r_made = script::MemAlloc(block, false);
+    for (void* freed : made) script::MemFree(freed);
+  }
   for (const Case& test : cases) {
+    // Room for every free block the pools hold, whatever earlier frees left there.
     std::vector<void*> held;
-    held.reserve(size_t{1} << 16);
+    held.reserve(size_t(script::GetPoolMemoryInUse() / test.block) + 1024);
     int32_t passes = -1;
     script::VVObjectBase* self = m_global;
     script::VVObjectBase* other = parent;
