@@ -30,6 +30,7 @@
 
 #include "runner/platform/Config.h"
 #include "runner/platform/Input_Codes.h"
+#include "runner/platform/Service_Slot.h"
 #include "runner/platform/Window_State.h"
 
 namespace platform {
@@ -108,6 +109,22 @@ enum class WindowFeature : uint8_t {
   MessageBox,   // ShowMessageBox can put a box on the screen
   GlSurface,    // the window was made for GL: NativeHandle is an SDL_Window* a GL context can use
 };
+
+// What draws into the window's GL surface (the GL device while it is made), told before the
+// backend replaces that surface by another: what only the old surface holds must leave it then.
+class GlSurfaceUser {
+ public:
+  virtual ~GlSurfaceUser() = default;
+  // The surface goes next; the user's GL context is still current on it. Neutral: nothing.
+  virtual void SurfaceGoing() = 0;
+};
+
+class NoGlSurfaceUser final : public GlSurfaceUser {
+ public:
+  void SurfaceGoing() override {}
+};
+
+using GlSurfaceUserSlot = ServiceSlot<GlSurfaceUser, NoGlSurfaceUser>;
 
 class PlatformWindow {
  public:
@@ -220,9 +237,12 @@ class PlatformWindow {
   // The runner's record of this window (Window_State.h), made with the window and gone with it.
   [[nodiscard]] WindowState& State() { return m_state; }
   [[nodiscard]] const WindowState& State() const { return m_state; }
+  // The user of the window's GL surface; the GL device installs itself while it is made.
+  [[nodiscard]] GlSurfaceUserSlot& SurfaceUser() { return m_surface_user; }
 
  private:
   WindowState m_state;
+  GlSurfaceUserSlot m_surface_user;
   int32_t m_display_width = 0;  // fixed by SetDisplaySize; 0: the desktop's
   int32_t m_display_height = 0;
 };

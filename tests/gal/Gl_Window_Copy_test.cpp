@@ -140,6 +140,18 @@ TEST(WindowCopy, EveryFrameAndReadIsTheSameAsWithTheFrameInItsTexture) {
          g.FlushBatch();
          targets.RestoreRenderTarget();
        }},
+      {"the window resized after the frame's draws", false,
+       [](Renderer& p_r, int p_frame, std::vector<uint32_t>&) {
+         if (p_frame != 2) return;
+         p_r.graphics->FlushBatch();
+         p_r.window->SetClientSize(kWidth + 16, kHeight + 8);
+       }},
+      {"the window made full screen after the frame's draws", false,
+       [](Renderer& p_r, int p_frame, std::vector<uint32_t>&) {
+         if (p_frame != 2) return;
+         p_r.graphics->FlushBatch();
+         p_r.window->SetFullscreen(true, false);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -75,9 +75,11 @@ GlDevice::GlDevice(platform::PlatformWindow& p_window, void* p_context, const Gl
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glEnable(GL_SCISSOR_TEST);  // the rasterizer state's switch is applied as a full-target rectangle
+  m_window.SurfaceUser().Install(*this);
 }
 
 GlDevice::~GlDevice() {
+  m_window.SurfaceUser().Remove();
   for (auto& [pair, program] : m_programs) glDeleteProgram(program);
   glDeleteSamplers(1, &m_default_sampler);
   glDeleteFramebuffers(1, &m_scratch_fbo);

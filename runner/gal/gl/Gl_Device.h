@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "runner/gal/gl/Gl_Internal.h"
+#include "runner/platform/Window_System.h"
 
 namespace gal::gl {
 
@@ -46,7 +47,8 @@ struct GlFrameSkip {
   FrameSkipCounts counts;
 };
 
-class GlDevice final : public Device {
+// The device draws into its window's GL surface and is told before the window replaces it.
+class GlDevice final : public Device, public platform::GlSurfaceUser {
  public:
   GlDevice(platform::PlatformWindow& p_window, void* p_context, const GlCapabilities& p_caps);
   ~GlDevice() override;
@@ -140,6 +142,9 @@ class GlDevice final : public Device {
   void EnterWindow(const GlTexture& p_back_buffer);
   // Brings the window's pixels into the back buffer's texture, which is drawn into from now on.
   void LeaveWindow();
+  // The window's surface goes: what it holds of the back buffer's and the frame's texels goes
+  // into their textures first.
+  void SurfaceGoing() override { LeaveWindow(); }
   // Whether the window holds p_texture's texels in its place (Gl_Window.cpp).
   [[nodiscard]] bool IsWindowCopy(const GlTexture& p_texture) const { return m_window_copy == &p_texture; }
   [[nodiscard]] bool OnWindow(const GlTexture& p_texture) const { return m_window_texture == &p_texture; }

@@ -1,6 +1,7 @@
 // Whether the platform keeps the window's pixels from one frame to the next, asked of the EGL
 // surface the current context draws into. Only a surface that is no window counts (a pbuffer,
-// as SDL's offscreen driver makes): a swap does nothing to it and nothing resizes it. A window's
+// as SDL's offscreen driver makes): a swap does nothing to it, and a resize does not change it
+// but replaces it by a new one, which the platform window tells the device of first. A window's
 // pixels can go on a resize whatever its swap is said to keep, and GLX windows are windows.
 #include "runner/gal/gl/Gl_Window_Keep.h"
 

@@ -9,7 +9,8 @@
 //
 // SDL's offscreen driver gives a GL window a drawing surface of the window's first size that no
 // later resize changes, so there a GL window that changes size is made again at the new size and
-// the current GL context moves onto it (its objects stay); the native handle changes then.
+// the current GL context moves onto it (its objects stay); the native handle changes then, and
+// the surface's user is told first, while the old surface is still current.
 
 #include <SDL.h>
 
@@ -332,8 +333,9 @@ class SdlWindow final : public PlatformWindow {
   }
 
   // Where the GL surface keeps its first size, makes the window again at its new size, at the
-  // same place and with the same caption and flags, and moves the current GL context onto it.
-  // When the new window cannot be made the old one stays, drawn at its surface's size.
+  // same place and with the same caption and flags, and moves the current GL context onto it
+  // (the surface's user takes what it keeps there off the old surface first). When the new
+  // window cannot be made the old one stays, drawn at its surface's size.
   void FollowSizeOnSurface() {
     if (!m_fixed_surface) return;
     int width = 0;
@@ -344,6 +346,9 @@ class SdlWindow final : public PlatformWindow {
     int y = 0;
     SDL_GetWindowPosition(m_window, &x, &y);
     const Uint32 flags = SDL_GetWindowFlags(m_window);
+    SDL_GLContext context = SDL_GL_GetCurrentContext();
+    const bool current = context != nullptr && SDL_GL_GetCurrentWindow() == m_window;
+    if (current) SurfaceUser().Get().SurfaceGoing();
     SDL_Window* made = SDL_CreateWindow(m_caption.c_str(), x, y, width, height, flags & kRemadeWindowFlags);
     if (made == nullptr) {
       platform::DebugConsole().OutputError("The window cannot be made again at %d x %d: %s\n", width, height,
@@ -352,8 +357,7 @@ class SdlWindow final : public PlatformWindow {
     }
     if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
       SDL_SetWindowFullscreen(made, flags & SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SDL_GLContext context = SDL_GL_GetCurrentContext();
-    if (context != nullptr && SDL_GL_GetCurrentWindow() == m_window) SDL_GL_MakeCurrent(made, context);
+    if (current) SDL_GL_MakeCurrent(made, context);
     SDL_DestroyWindow(m_window);
     m_window = made;
     m_window_id = SDL_GetWindowID(made);
