@@ -213,6 +213,8 @@ void Graphics::ResetDeviceStates() {
 }
 
 void Graphics::ResetRenderStates() {
+  // A draw still batched (a restart's) is drawn with the states it was batched under.
+  if (m_device) FlushBatch();
   render_states.SetDefaults();
   if (!m_device) return;
   ResetDeviceStates();

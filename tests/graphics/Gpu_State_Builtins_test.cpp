@@ -202,5 +202,16 @@ TEST_F(GpuStateTest, BlendModesAndTheColourMaskReachThePixels) {
   EXPECT_EQ(Pixel(45, 5), 0xFFFF0000u) << "alpha below the reference is discarded";
 }
 
+// A restart resets the render states with draws of the ending game still batched: those are drawn
+// with the states they were batched under.
+TEST_F(GpuStateTest, ADrawBatchedBeforeTheResetKeepsItsBlend) {
+  Call("draw_clear", {Num(kBlue)});
+  Call("gpu_set_blendmode", {Num(1)});
+  Call("draw_set_colour", {Num(kRed)});
+  Call("draw_rectangle", {Num(0), Num(0), Num(9), Num(9), Num(0)});
+  G().ResetRenderStates();
+  EXPECT_EQ(Pixel(5, 5), 0xFFFF00FFu) << "red added to blue, not written over it";
+}
+
 }  // namespace
 }  // namespace graphics_test
