@@ -1,5 +1,6 @@
 #include "runner/world/Game_Save.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -168,6 +169,16 @@ bool ReadWholeFile(const char* p_name, std::vector<uint8_t>* out_bytes) {
   return true;
 }
 
+// Whether p_name is the file the frame's served load read, still holding the bytes it applied. The
+// kept record is taken either way, so its bytes go back before a load that goes ahead reads the file.
+bool TakeServedFileUnchanged(detail::SaveQueue& r_queue, const std::optional<std::string>& p_name) {
+  const std::string served_file = std::exchange(r_queue.served_file, {});
+  const std::vector<uint8_t> served_bytes = std::exchange(r_queue.served_bytes, {});
+  if (!p_name || served_file.empty() || *p_name != served_file) return false;
+  std::vector<uint8_t> bytes;
+  return ReadWholeFile(p_name->c_str(), &bytes) && bytes == served_bytes;
+}
+
 void DropFileBuffer() {
   detail::SaveQueue& queue = Queue();
   if (queue.file_buffer >= 0) data::FreeBufferByIndex(queue.file_buffer);
@@ -256,18 +267,13 @@ bool GameLoadFromFile(const char* p_name) {
 bool GameLoadNamedFile() {
   detail::SaveQueue& queue = Queue();
   const std::optional<std::string> name = queue.named_file;  // a copy: the load names it again
-  const std::string served_file = std::exchange(queue.served_file, {});
-  const std::vector<uint8_t> served_bytes = std::exchange(queue.served_bytes, {});
   // The file this frame's load read, unchanged: its saved game is the game's already, and loading
   // it again would only ask for it again, every frame.
-  if (name && !served_file.empty() && *name == served_file) {
-    std::vector<uint8_t> bytes;
-    if (ReadWholeFile(name->c_str(), &bytes) && bytes == served_bytes) {
-      platform::DebugConsole().OutputError(
-          "WARNING: Load game being ignored, %s is the saved game already loaded and unchanged\n",
-          name->c_str());
-      return false;
-    }
+  if (TakeServedFileUnchanged(queue, name)) {
+    platform::DebugConsole().OutputError(
+        "WARNING: Load game being ignored, %s is the saved game already loaded and unchanged\n",
+        name->c_str());
+    return false;
   }
   return GameLoadFromFile(name ? name->c_str() : nullptr);
 }
