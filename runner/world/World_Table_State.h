@@ -99,8 +99,10 @@ struct SaveQueue {
   int32_t file_buffer = -1;               // the buffer game_load made for its file, freed once served
   std::optional<std::string> named_file;  // the file the last game_save or game_load named
   std::string file_name;                  // the file file_buffer holds
-  // The file the frame's served load read and the bytes it applied, kept while that saved game's
-  // pending change asks for the named saved game (served_file empty otherwise).
+  // The file the frame's served load read and the bytes it applied, when that saved game's pending
+  // change asks for the named saved game (served_file empty otherwise). They are kept until the
+  // named load takes them or the next served load drops them, also when the frame replaces that
+  // change first.
   std::string served_file;
   std::vector<uint8_t> served_bytes;
 };
