@@ -302,7 +302,11 @@ TEST_F(GameSaveTest, ALoadOfTheNamedFileThatWouldOnlyAskForItselfAgainIsRefused)
     (void)script::testing_support::CapturedOutput([&] { served = ServeQueuedGameLoad(); });
     EXPECT_EQ(queued, test.loads) << test.name << ": " << output;
     EXPECT_EQ(served, test.loads) << test.name;
-    EXPECT_EQ(output.find("WARNING") != std::string::npos, !test.loads) << test.name << ": " << output;
+    if (test.loads)
+      EXPECT_EQ(output.find("WARNING"), std::string::npos) << test.name << ": " << output;
+    else
+      EXPECT_NE(output.find("already loaded and unchanged"), std::string::npos)
+          << test.name << ": " << output;
     run.pending_room_change = script::kNoRoomChange;
   }
   data::FreeBufferByIndex(buffer);
