@@ -278,7 +278,8 @@ class CSprite {
                                      const TileQuad& p_source, float p_x1, float p_y1, float p_x2,
                                      float p_y2) const;
   // The tile pixel nearest the point a fraction (p_fu, p_fv) across the cell, carried to the
-  // same place of the tile and held inside it: whether it is set.
+  // same place of the tile and held inside it: whether it is set. False for a tile under one pixel
+  // wide or high, or a fraction that is not finite.
   [[nodiscard]] bool TileCollidePoint(std::span<const uint8_t> p_mask, const TileQuad& p_source, float p_fu,
                                       float p_fv) const;
   // Called on an instance's sprite placed at p_at: whether its mask meets a set pixel of the tile
