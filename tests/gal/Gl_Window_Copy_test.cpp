@@ -36,6 +36,26 @@ std::vector<uint32_t> KeptTexels(Graphics& p_graphics, GPUTexture* p_texture) {
   return texels;
 }
 
+gal::Texture2D& DeviceTexture(GPUTexture* p_texture) {
+  return *p_texture->device->texture;
+}
+
+// A colour target of p_width x p_height cleared blue.
+GPUTexture* BlueTarget(Graphics& p_graphics, int32_t p_width, int32_t p_height) {
+  GPUTexture* target = gal_test::ColourTarget(p_graphics, p_width, p_height);
+  gal_test::IntoTarget(p_graphics, target, kKeptBlue, [] {});
+  return target;
+}
+
+// The swap chain made again at p_width x p_height, the frame's target bound again after it.
+void ResizeBackBuffer(Graphics& p_graphics, int32_t p_width, int32_t p_height) {
+  p_graphics.FlushBatch();
+  p_graphics.targets.PushRenderTarget();
+  p_graphics.display.SetupSwapChain(p_width, p_height);
+  p_graphics.targets.RestoreRenderTarget();
+  p_graphics.SetViewport(0, 0, kWidth, kHeight);
+}
+
 bool HeldByWindow(Graphics& p_graphics) {
   auto* device = dynamic_cast<gal::gl::GlDevice*>(p_graphics.Device());
   GPUTexture* frame = Frame(p_graphics);
@@ -59,10 +79,13 @@ struct Case {
   bool clears;  // each frame clears the frame whole first (else only the first frame does)
   // What frame p_frame does after its own rectangle; may set r_read.
   std::function<void(Renderer&, int p_frame, std::vector<uint32_t>& r_read)> extra;
+  int frames = kFrames;
+  int cleared_only = -1;  // a frame that clears the frame whole and draws nothing
 };
 
 // kFrames frames, each drawing a red rectangle 8 pixels further right and a half-covering green
-// one over it, then the case's own work, then presenting.
+// one over it, then the case's own work, then presenting (the case's cleared-only frame clears and
+// presents).
 Seen RunFrames(bool p_window_road, const Case& p_case) {
   graphics::GraphicsOptions options;
   options.device.disable_window_copy = !p_window_road;
@@ -73,13 +96,17 @@ Seen RunFrames(bool p_window_road, const Case& p_case) {
     return seen;
   }
   Graphics& g = *r.graphics;
-  for (int frame = 0; frame < kFrames; ++frame) {
+  const int cleared_only = p_case.cleared_only;
+  for (int frame = 0; frame < p_case.frames; ++frame) {
     seen.held += HeldByWindow(g) ? 1 : 0;
     EXPECT_TRUE(g.BeginFrame());
-    if (frame == 0 || p_case.clears) g.targets.Clear(kKeptBackground, 1.0f, 0, graphics::kClearColour);
-    r.Rectangle(float(8 * frame), 2, float(8 * frame + 6), 10, kKeptRed);
-    r.Rectangle(float(8 * frame + 3), 6, float(8 * frame + 12), 14, kKeptGreen);
-    if (p_case.extra) p_case.extra(r, frame, seen.read);
+    if (frame == 0 || p_case.clears || frame == cleared_only)
+      g.targets.Clear(kKeptBackground, 1.0f, 0, graphics::kClearColour);
+    if (frame != cleared_only) {
+      r.Rectangle(float(8 * frame), 2, float(8 * frame + 6), 10, kKeptRed);
+      r.Rectangle(float(8 * frame + 3), 6, float(8 * frame + 12), 14, kKeptGreen);
+      if (p_case.extra) p_case.extra(r, frame, seen.read);
+    }
     g.FlushBatch();
     EXPECT_TRUE(g.PresentFrame(true));
     if (frame == kShownFrame) seen.shown = gal_test::BackBuffer(g);
@@ -139,6 +166,63 @@ TEST(WindowCopy, EveryFrameAndReadIsTheSameAsWithTheFrameInItsTexture) {
          p_r.Rectangle(50, 20, 60, 30, kKeptBlue);
          g.FlushBatch();
          targets.RestoreRenderTarget();
+       }},
+      {"part of the frame copied over from another texture", false,
+       [](Renderer& p_r, int p_frame, std::vector<uint32_t>&) {
+         Graphics& g = *p_r.graphics;
+         if (p_frame != 2) return;
+         GPUTexture* blue = BlueTarget(g, 16, 16);
+         const gal::Box box{.left = 0, .top = 0, .right = 8, .bottom = 8};
+         g.Device()->CopySubresourceRegion(DeviceTexture(Frame(g)), 0, 20, 4, DeviceTexture(blue), 0, &box);
+         p_r.Rectangle(24, 8, 32, 16, kKeptRed);
+       }},
+      {"the whole frame copied over from another texture", false,
+       [](Renderer& p_r, int p_frame, std::vector<uint32_t>&) {
+         Graphics& g = *p_r.graphics;
+         if (p_frame != 2) return;
+         GPUTexture* blue = BlueTarget(g, kWidth, kHeight);
+         g.Device()->CopyResource(DeviceTexture(Frame(g)), DeviceTexture(blue));
+         p_r.Rectangle(24, 8, 32, 16, kKeptRed);
+       }},
+      {"the back buffer cleared and presented after the frame's copy", false,
+       [](Renderer& p_r, int p_frame, std::vector<uint32_t>&) {
+         Graphics& g = *p_r.graphics;
+         if (p_frame != 2) return;
+         g.FlushBatch();
+         gal::Device& device = *g.Device();
+         device.CopyResource(*g.display.SwapChain()->GetBuffer(), DeviceTexture(Frame(g)));
+         constexpr float kBlue[4] = {0, 0, 1, 1};
+         device.ClearRenderTargetView(*g.display.BackBufferView(), kBlue);
+         EXPECT_TRUE(g.display.SwapChain()->Present(0).Succeeded());
+       }},
+      {"the back buffer made again at another size, the frame drawn on meanwhile", false,
+       [](Renderer& p_r, int p_frame, std::vector<uint32_t>&) {
+         if (p_frame != 2) return;
+         ResizeBackBuffer(*p_r.graphics, kWidth + 8, kHeight);
+         p_r.Rectangle(40, 16, 48, 24, kKeptBlue);
+         ResizeBackBuffer(*p_r.graphics, kWidth, kHeight);
+       }},
+      // The back buffer read after frame kShownFrame ends the hold; it begins again at the
+      // second present after.
+      {"a frame that only clears the frame, the hold just begun", false, nullptr, kShownFrame + 4,
+       kShownFrame + 3},
+      {"a multisampled target resolved into the frame", false,
+       [](Renderer& p_r, int p_frame, std::vector<uint32_t>&) {
+         Graphics& g = *p_r.graphics;
+         if (p_frame != 2) return;
+         g.FlushBatch();
+         gal::Device& device = *g.Device();
+         gal::Texture2DDesc desc = DeviceTexture(Frame(g)).Desc();
+         desc.sample_count = 4;
+         desc.bind_flags = gal::kBindRenderTarget;
+         gal::Made<gal::Texture2D> samples = device.CreateTexture2D(desc, nullptr);
+         ASSERT_TRUE(samples.result.Succeeded());
+         gal::Made<gal::RenderTargetView> view = device.CreateRenderTargetView(*samples.object, nullptr);
+         ASSERT_TRUE(view.result.Succeeded());
+         constexpr float kBlue[4] = {0, 0, 1, 1};
+         device.ClearRenderTargetView(*view.object, kBlue);
+         device.ResolveSubresource(DeviceTexture(Frame(g)), *samples.object);
+         p_r.Rectangle(24, 8, 32, 16, kKeptRed);
        }},
       {"the window resized after the frame's draws", false,
        [](Renderer& p_r, int p_frame, std::vector<uint32_t>&) {
