@@ -100,6 +100,11 @@ class InputLayout : public DeviceChild {};
 
 // The swap chain of a window: its back buffer and presenting. The back buffer is a texture of
 // the chain's format that can be a render target; `Present` shows it in the window.
+// After a texture is copied whole onto the back buffer, a device may hold the two as one (the GL
+// device, where the window keeps its pixels): later writes into that texture show in the back
+// buffer too, so the back buffer's texels as the copy left them are not kept. Read, sample or
+// present the back buffer, or draw over part of it, only after a whole copy or clear of it that
+// follows the texture's last write (the runner copies its frame onto it whole before each present).
 class SwapChain : public DeviceChild {
  public:
   // The back buffer, owned by the chain; valid until the next `ResizeBuffers`.

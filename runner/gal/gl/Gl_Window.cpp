@@ -14,6 +14,8 @@
 // sole colour target, no depth test, not sampled): its own texture then lags, and the next whole
 // copy of it onto the back buffer has nothing to do. Anything else that reads or writes it, or
 // writes the window, first brings the window's pixels into its texture (if it lags) and ends this.
+// The back buffer's texels are then the frame's: its own picture, as the copy left it, is not
+// kept (no caller reads it before the next whole copy; Gal.h's swap chain says so).
 #include <SDL.h>
 #include <epoxy/gl.h>
 
