@@ -31,7 +31,7 @@ GlCapabilities ReadCapabilities(const DeviceOptions& p_options) {
   caps.software = caps.renderer.find("llvmpipe") != std::string::npos ||
                   caps.renderer.find("softpipe") != std::string::npos;
   caps.window_copy =
-      !p_options.disable_window_copy && caps.clip_control && SwapKeepsWindow() && WindowKeepsAlpha();
+      !p_options.disable_window_copy && caps.clip_control && SwapKeepsWindow() && WindowKeepsTexels();
   return caps;
 }
 

@@ -26,7 +26,7 @@ struct GlCapabilities {
   bool software = false;
   std::string renderer;
   // A texture copied whole onto the window may have its draws made there (Gl_Window.cpp): the
-  // window keeps its pixels across a swap and keeps alpha.
+  // window keeps its pixels across a swap and eight bits of each channel.
   bool window_copy = false;
 };
 

@@ -9,13 +9,13 @@
 // window's pixels into the texture and leaves the window; the next `Present` goes back to it.
 //
 // Where the platform keeps the window's pixels from frame to frame (Gl_Window_Keep.cpp) and the
-// window keeps alpha, the texture last copied whole onto the back buffer (the frame) is held by
-// the window too, and its draws are made there while they could be (as the back buffer's: the
-// sole colour target, no depth test, not sampled): its own texture then lags, and the next whole
-// copy of it onto the back buffer has nothing to do. Anything else that reads or writes it, or
-// writes the window, first brings the window's pixels into its texture (if it lags) and ends this.
-// The back buffer's texels are then the frame's: its own picture, as the copy left it, is not
-// kept (no caller reads it before the next whole copy; Gal.h's swap chain says so).
+// window keeps eight bits of each channel, the texture last copied whole onto the back buffer (the frame) is
+// held by the window too, and its draws are made there while they could be (as the back buffer's: the sole
+// colour target, no depth test, not sampled): its own texture then lags, and the next whole copy of it onto
+// the back buffer has nothing to do. Anything else that reads or writes it, or writes the window, first
+// brings the window's pixels into its texture (if it lags) and ends this. The back buffer's texels are then
+// the frame's: its own picture, as the copy left it, is not kept (no caller reads it before the next whole
+// copy; Gal.h's swap chain says so).
 #include <SDL.h>
 #include <epoxy/gl.h>
 

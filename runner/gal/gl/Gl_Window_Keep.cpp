@@ -10,6 +10,10 @@
 
 namespace gal::gl {
 
+namespace {
+constexpr int kErrorsDrained = 8;  // GL keeps at most one error of each kind
+}  // namespace
+
 bool SwapKeepsWindow() {
   if (!epoxy_has_egl() || eglGetCurrentContext() == EGL_NO_CONTEXT) return false;
   EGLDisplay display = eglGetCurrentDisplay();
@@ -29,12 +33,26 @@ bool SwapKeepsWindow() {
   return (types & EGL_WINDOW_BIT) == 0;
 }
 
-bool WindowKeepsAlpha() {
-  GLint bits = 0;
+// The buffer asked is the one draws go to; a query GL refuses leaves no error behind for the next
+// call that checks GL's errors.
+bool WindowKeepsTexels() {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE,
-                                        &bits);
-  return bits >= 8;
+  GLint drawn = GL_BACK;
+  glGetIntegerv(GL_DRAW_BUFFER, &drawn);
+  GLenum buffer = static_cast<GLenum>(drawn);
+  if (buffer == GL_BACK) buffer = GL_BACK_LEFT;
+  if (buffer == GL_FRONT) buffer = GL_FRONT_LEFT;
+  const GLenum channels[] = {GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
+                             GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE};
+  bool eight_bits = true;
+  for (GLenum channel : channels) {
+    GLint bits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, buffer, channel, &bits);
+    eight_bits = eight_bits && bits == 8;
+  }
+  bool refused = false;
+  for (int i = 0; i < kErrorsDrained && glGetError() != GL_NO_ERROR; ++i) refused = true;
+  return eight_bits && !refused;
 }
 
 }  // namespace gal::gl

@@ -5,7 +5,8 @@ namespace gal::gl {
 
 // Whether a swap leaves the window's pixels as they were drawn.
 [[nodiscard]] bool SwapKeepsWindow();
-// Whether the window keeps an alpha channel of eight bits or more.
-[[nodiscard]] bool WindowKeepsAlpha();
+// Whether the window's buffer keeps a texture's texels as they are: eight bits of red, green, blue
+// and alpha (a deeper buffer would blend finer than the texture, a shallower one lose bits).
+[[nodiscard]] bool WindowKeepsTexels();
 
 }  // namespace gal::gl
