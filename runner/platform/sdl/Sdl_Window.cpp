@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -53,6 +52,13 @@ constexpr Uint32 kRemadeWindowFlags =
 bool SurfaceKeepsFirstSize() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver != nullptr && std::string_view(driver) == "offscreen";
+}
+
+// Whether the video driver's surfaces are shown nowhere (the offscreen driver's), so that their
+// alpha changes no picture: there a GL window is asked for alpha, and its surface can then hold
+// a frame's texels whole.
+bool SurfaceShownNowhere() {
+  return SurfaceKeepsFirstSize();
 }
 
 // Appends one Char event per code point of p_text (invalid bytes are skipped).
@@ -119,14 +125,23 @@ class SdlWindow final : public PlatformWindow {
     const int height = p_desc.height > 0 ? p_desc.height : 1;
     // A GL window, so the graphics device can make its context on it; drivers without GL
     // (dummy) get a plain window.
+    auto make = [&](Uint32 p_flags) {
+      return SDL_CreateWindow(m_caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                              height, p_flags);
+    };
     sdl::SetGlWindowAttributes();
-    m_window = SDL_CreateWindow(m_caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                height, flags | SDL_WINDOW_OPENGL);
+    const bool alpha = SurfaceShownNowhere();
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, alpha ? 8 : 0);
+    m_window = make(flags | SDL_WINDOW_OPENGL);
+    if (!m_window && alpha) {
+      // A driver with no such surface that keeps alpha may still make one without.
+      SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+      m_window = make(flags | SDL_WINDOW_OPENGL);
+    }
     m_gl_surface = m_window != nullptr;
     if (!m_window) {
       platform::DebugConsole().OutputError("No GL window (%s); the window will not draw\n", SDL_GetError());
-      m_window = SDL_CreateWindow(m_caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                  height, flags);
+      m_window = make(flags);
     }
     if (!m_window) {
       platform::DebugConsole().OutputError("SDL_CreateWindow failed: %s\n", SDL_GetError());
@@ -535,10 +550,6 @@ void sdl::SetGlWindowAttributes() {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-  // The offscreen driver's surface is shown nowhere, so its alpha changes no picture; kept, the
-  // surface can hold a frame's texels whole.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, driver != nullptr && std::strcmp(driver, "offscreen") == 0 ? 8 : 0);
 }
 
 }  // namespace platform
