@@ -234,7 +234,10 @@ TEST(WindowCopy, EveryFrameAndReadIsTheSameAsWithTheFrameInItsTexture) {
        [](Renderer& p_r, int p_frame, std::vector<uint32_t>&) {
          if (p_frame != 2) return;
          p_r.graphics->FlushBatch();
+         // On a display of a fixed size full screen covers it: the window changes size.
+         p_r.window->SetDisplaySize(kWidth + 16, kHeight + 8);
          p_r.window->SetFullscreen(true, false);
+         EXPECT_EQ(p_r.window->ClientWidth(), kWidth + 16);
        }},
   };
   for (const Case& c : cases) {
