@@ -79,7 +79,9 @@ GlDevice::GlDevice(platform::PlatformWindow& p_window, void* p_context, const Gl
 }
 
 GlDevice::~GlDevice() {
-  m_window.SurfaceUser().Remove();
+  // Another device made on the window since stays installed.
+  if (&m_window.SurfaceUser().Get() == static_cast<platform::GlSurfaceUser*>(this))
+    m_window.SurfaceUser().Remove();
   for (auto& [pair, program] : m_programs) glDeleteProgram(program);
   glDeleteSamplers(1, &m_default_sampler);
   glDeleteFramebuffers(1, &m_scratch_fbo);

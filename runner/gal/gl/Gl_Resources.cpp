@@ -470,7 +470,8 @@ void GlDevice::CopySubresourceRegion(Resource& p_dst, uint32_t p_dst_sub, uint32
     return;
   }
   // A copy over the whole of the texture the window holds needs none of the window's pixels.
-  if (IsWindowCopy(*destination) && whole && destination->Desc().mip_levels == 1) m_copy_lags = false;
+  if (IsWindowCopy(*destination) && source != destination && whole && destination->Desc().mip_levels == 1)
+    m_copy_lags = false;
   if (IsWindowCopy(*source) || IsWindowCopy(*destination) || OnWindow(*destination)) LeaveWindowCopy();
   if (OnWindow(*source) || (OnWindow(*destination) && !to_window)) LeaveWindow();
   GiveHeldClear(*source);
