@@ -221,7 +221,6 @@ void Graphics::ResetRenderStates() {
   render_states.SetRenderState(kRsBlendEnable, 1);
   textures.SetTextureStage(0, nullptr);
   render_states.SetStagePreset(display.Interpolating());
-  FlushBatch();
   render_states.ApplyAll();
 }
 
