@@ -47,9 +47,8 @@ void GlDevice::LeaveWindow() {
 }
 
 void GlDevice::ReadWindowInto(const GlTexture& p_texture) {
-  const GlTexture* texture = &p_texture;
-  const auto width = static_cast<GLint>(texture->Desc().width);
-  const auto height = static_cast<GLint>(texture->Desc().height);
+  const auto width = static_cast<GLint>(p_texture.Desc().width);
+  const auto height = static_cast<GLint>(p_texture.Desc().height);
   // Read from the buffer draws went to: the window's own read buffer can be another one (an
   // offscreen surface reads its front buffer by default and draws into its back buffer).
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -58,7 +57,7 @@ void GlDevice::ReadWindowInto(const GlTexture& p_texture) {
   glReadBuffer(static_cast<GLenum>(drawn));
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_scratch_fbo);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
-  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture->Target(), texture->Name(), 0);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, p_texture.Target(), p_texture.Name(), 0);
   glDrawBuffer(GL_COLOR_ATTACHMENT0);
   glDisable(GL_SCISSOR_TEST);
   glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
