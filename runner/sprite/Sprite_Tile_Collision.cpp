@@ -69,7 +69,7 @@ struct TileSide {
   TileMap map;
   const CSprite& tileset;
   std::span<const uint8_t> mask;
-  bool rotated = false;
+  static constexpr bool rotated = false;  // a tile side is never turned
 
   void FirstColumn(float) {}
   void NextColumn() {}
