@@ -4,16 +4,17 @@
 // see through, and one test after the call of a word the world would keep, whose change sends the
 // walk off its road. Nothing else: no event context, no error state, no nesting.
 //
-// It runs on the scene's instances as the pools lay them out, and on records of the walked line
-// (the same fields at the same offsets) laid out at a stride of 512 bytes (size-aligned, as the
-// pools lay them out) or 576 bytes (nine lines, so that the walked lines fall in every cache set),
-// in memory order or in the order the pools gave the instances; and on dense records of only the
+// It runs on the scene's instances as they lie (their walked fields in the record pool's records,
+// two instances' a line), and on records of the walked line as instances had it before (the
+// fields within the instance) laid out at a stride of 512 bytes (size-aligned, as the pools lay
+// blocks out) or 576 bytes (nine lines, so that the walked lines fall in every cache set), in
+// memory order or in the order the pools gave the instances; and on dense records of only the
 // walked fields (flags, object, creation stamp, x, y: 24 bytes, packed at a stride of 24 or 32
-// bytes), in the same two orders, what a layout keeping those fields of many instances in one
-// line could give, and a table of such records beside the instances, each found from its
-// instance's address by arithmetic, walked over the instances' list. Beside each one-call walk, the same walk
-// with the handler's body compiled into it (as a registered walk has it), and the plain loop over the records
-// (no tests, no call): the memory's own cost in each layout.
+// bytes), in the same two orders, and a table of such records beside the instances, each found
+// from its instance's address by arithmetic, walked over the instances' list. Beside each
+// one-call walk, the same walk with the handler's body compiled into it (as a registered walk has
+// it), and the plain loop over the records (no tests, no call): the memory's own cost in each
+// layout.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -36,8 +37,9 @@ namespace {
 using step_bench::kInstances;
 using step_bench::StepScene;
 
-// An instance's walked line at the offsets it has in an instance: the base object's line, then
-// the live flags, the id, the object, the sprite, the creation stamp and the position.
+// An instance's walked line as instances had it when they held their walked fields: the base
+// object's line, then the live flags, the id, the object, the sprite, the creation stamp and the
+// position.
 struct alignas(64) WalkedRecord {
   unsigned char base_object[64];
   uint32_t flags;
@@ -96,7 +98,7 @@ template <typename Entry, typename Handler, typename Locate>
   const size_t count = p_order.size();
   for (size_t k = 0; k < count; ++k) {
     if (k + world::kListLoadAhead < count)
-      __builtin_prefetch(&p_locate(p_order[k + world::kListLoadAhead].instance)->flags);
+      __builtin_prefetch(step_bench::WalkedFieldsOf(p_locate(p_order[k + world::kListLoadAhead].instance)));
     auto* instance = p_locate(p_order[k].instance);
     if ((instance->flags & world::kInstanceNotLive) == 0 && instance->creation_stamp <= p_stamp)
       p_handler(instance, instance);
@@ -130,17 +132,6 @@ void RunFloor(benchmark::State& p_state, std::span<const Entry> p_order, int64_t
   if (RunWalk(p_state, p_order, p_stamp, p_handler)) step_bench::CountWalkMemory(p_state, p_order);
 }
 
-// The records must put the walked fields where an instance has them.
-bool SameOffsets(const world::CInstance& p_instance) {
-  const auto at = [&](const void* p_field) {
-    return size_t(static_cast<const unsigned char*>(p_field) -
-                  reinterpret_cast<const unsigned char*>(&p_instance));
-  };
-  return at(&p_instance.flags) == offsetof(WalkedRecord, flags) &&
-         at(&p_instance.creation_stamp) == offsetof(WalkedRecord, creation_stamp) &&
-         at(&p_instance.x) == offsetof(WalkedRecord, x) && at(&p_instance.y) == offsetof(WalkedRecord, y);
-}
-
 // An instance's walked fields copied into p_record (a walked record's id and sprite too).
 template <typename Record>
 void Fill(Record* p_record, const world::CInstance& p_instance) {
@@ -157,15 +148,12 @@ void Fill(Record* p_record, const world::CInstance& p_instance) {
 
 // The scene's instances copied into records at p_stride bytes apart, in memory order or, with
 // p_pool_order, each at the rank of its instance's address among the instances', listed in the
-// walk's order. Aborts when walked records would not put the walked fields where an instance has
-// them, or when the stride cannot hold or align a record.
+// walk's order. Aborts when the stride cannot hold or align a record.
 template <typename Record>
 class RecordLayout {
  public:
   RecordLayout(size_t p_stride, bool p_pool_order) {
     const std::span<const world::InstanceList::Entry> order = StepScene::Order();
-    if constexpr (std::is_same_v<Record, WalkedRecord>)
-      if (!SameOffsets(*order.front().instance)) std::abort();
     if (p_stride < sizeof(Record) || p_stride % alignof(Record) != 0) std::abort();
     const size_t count = order.size();
     m_memory.reset(
@@ -243,7 +231,7 @@ class SideTable {
 int64_t SceneStamp() {
   int64_t stamp = 0;
   for (const world::InstanceList::Entry& entry : StepScene::Order())
-    stamp = std::max(stamp, entry.instance->creation_stamp);
+    stamp = std::max(stamp, int64_t(entry.instance->creation_stamp));
   return stamp;
 }
 

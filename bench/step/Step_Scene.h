@@ -76,8 +76,25 @@ inline uintptr_t FirstLevelSets() {
   return uintptr_t(size / ways / line);
 }
 
+// Where a walk finds an entry's walked fields: an instance's record, or a record of the floors'
+// (bench/step/Step_Floor_bench.cpp), whose fields run from the flags to y.
+inline const void* WalkedFieldsOf(const world::CInstance* p_instance) {
+  return p_instance->HotFields();
+}
+inline const void* WalkedFieldsEnd(const world::CInstance* p_instance) {
+  return p_instance->HotFields() + 1;
+}
+template <typename Record>
+const void* WalkedFieldsOf(const Record* p_record) {
+  return &p_record->flags;
+}
+template <typename Record>
+const void* WalkedFieldsEnd(const Record* p_record) {
+  return &p_record->y + 1;
+}
+
 // What a walk over p_order reads, as counters: the cache lines and pages of each instance's
-// walked fields and position (flags to y) and of the entries, a share an instance; the median
+// walked fields (flags to y) and of the entries, a share an instance; the median
 // distance between one instance and the next in the walk's order; and how many of the first level
 // cache's sets the instances' walked lines fall in (that cache is indexed below the page, so
 // the virtual address gives its set).
@@ -98,8 +115,8 @@ void CountWalkMemory(benchmark::State& p_state, std::span<const Entry> p_order) 
   for (const Entry& entry : p_order) {
     const auto* instance = entry.instance;
     touch(&entry, &entry + 1);
-    touch(&instance->flags, &instance->y + 1);
-    sets.insert(reinterpret_cast<uintptr_t>(&instance->flags) / kLineBytes % set_count);
+    touch(WalkedFieldsOf(instance), WalkedFieldsEnd(instance));
+    sets.insert(reinterpret_cast<uintptr_t>(WalkedFieldsOf(instance)) / kLineBytes % set_count);
     if (previous != nullptr)
       gaps.push_back(
           uintptr_t(std::abs(reinterpret_cast<intptr_t>(instance) - reinterpret_cast<intptr_t>(previous))));

@@ -215,13 +215,13 @@ InstanceDraw ClassifyInstance(const CLayer& p_layer, const world::CInstance* p_i
 }
 
 // Starts loading the instance of the next element while this one draws: the fields the drawing
-// reads, from the flags to the position.
+// reads: the walked fields' record and the instance's first line of its own fields.
 void LoadAhead(const CLayerElement* p_next) {
   if (p_next == nullptr || p_next->kind != LayerElementKind::kInstance) return;
   const world::CInstance* instance = static_cast<const world::CInstanceElement*>(p_next)->instance;
   if (instance == nullptr) return;
-  __builtin_prefetch(&instance->flags);
-  __builtin_prefetch(&instance->x);
+  __builtin_prefetch(instance->HotFields());
+  __builtin_prefetch(&instance->xstart);
 }
 
 // Draws the plain instance element p_first and, as one run with it, the instance elements after

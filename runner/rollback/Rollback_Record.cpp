@@ -138,6 +138,8 @@ void ApplyRecordFixedPart(const RecordFixedPart& p_part, world::CInstance& r_ins
   GetRun<kImageRun>(field, i);
   i.mask_index = field.Get<int32_t>();
   i.depth = field.Get<float>();
+  i.x = field.Get<float>();
+  i.y = field.Get<float>();
   GetRun<kMotionRun>(field, i);
   i.bbox_left = field.Get<float>();
   i.bbox_right = field.Get<float>();

@@ -1,9 +1,10 @@
 #pragma once
 // The runs of an instance record's fixed part that hold fields in the order the instance declares
 // them, so that each moves between the instance and the bytes as one block: the sequence fields
-// with the image index, the image fields from the speed to the blend colour, and the position with
-// the motion fields; where the motion run lies in a record. And the fixed part's writing, inline for
-// the capture's loop.
+// with the image index, the image fields from the speed to the blend colour, and the motion fields
+// from the start position to the vertical speed (the position before them is in the instance's
+// record of walked fields, written by name); where the position and the motion run lie in a record. And the
+// fixed part's writing, inline for the capture's loop.
 //
 // Threads: any (layout constants and copies of the caller's memory).
 
@@ -30,21 +31,16 @@ inline constexpr InstanceRun kImageRun{
     offsetof(world::CInstance, image_speed),
     offsetof(world::CInstance, image_blend) + sizeof(uint32_t) - offsetof(world::CInstance, image_speed)};
 inline constexpr InstanceRun kMotionRun{
-    offsetof(world::CInstance, x),
-    offsetof(world::CInstance, vspeed) + sizeof(float) - offsetof(world::CInstance, x)};
+    offsetof(world::CInstance, xstart),
+    offsetof(world::CInstance, vspeed) + sizeof(float) - offsetof(world::CInstance, xstart)};
 #pragma GCC diagnostic pop
 static_assert(kSequenceRun.bytes == 4 * sizeof(float) && kImageRun.bytes == 6 * sizeof(float) &&
-                  kMotionRun.bytes == 13 * sizeof(float),
+                  kMotionRun.bytes == 11 * sizeof(float),
               "each run's fields lie next to each other, without padding");
-// Where the motion run (x, y first) lies in a record: after the flags, object, sprite, the
-// sequence run, the image run, the mask and the depth.
+// Where the position (x, y) lies in a record, the motion run after it: after the flags, object,
+// sprite, the sequence run, the image run, the mask and the depth.
 inline constexpr size_t kRecordMotionOffset =
     3 * sizeof(int32_t) + kSequenceRun.bytes + kImageRun.bytes + sizeof(int32_t) + sizeof(float);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-static_assert(offsetof(world::CInstance, y) == offsetof(world::CInstance, x) + sizeof(float),
-              "y follows x in the motion run");
-#pragma GCC diagnostic pop
 
 template <const InstanceRun& kRun>
 inline void PutRun(FieldCursor& r_out, const world::CInstance& p_instance) {
@@ -74,6 +70,8 @@ inline void PutRecordFixedPart(StateWriter& r_writer, world::CInstance& r_instan
   PutRun<kImageRun>(out, i);
   out.Put(int32_t(i.mask_index));
   out.Put(float(i.depth));
+  out.Put(float(i.x));
+  out.Put(float(i.y));
   PutRun<kMotionRun>(out, i);
   out.Put(float(i.bbox_left));
   out.Put(float(i.bbox_right));

@@ -196,7 +196,7 @@ bool BeginToldRecord(const SnapshotLayouts::FoundCells& p_told, std::span<const 
 }  // namespace
 
 size_t SnapshotLayouts::LayoutOf(CInstance& r_instance) {
-  int32_t& last = m_object_layouts[size_t(std::max(r_instance.object_index, 0))];
+  int32_t& last = m_object_layouts[size_t(std::max(int32_t(r_instance.object_index), 0))];
   if (size_t(last) < m_layouts.size() && CellsOf(r_instance, m_layouts[size_t(last)].slots, true, m_cells))
     return size_t(last);
   // Another layout: the set variables by slot ascending, then that layout found or made.
@@ -307,7 +307,7 @@ bool CaptureSnapshotInstances(SnapshotLayouts& r_layouts, world::CRoom& r_room, 
     for (bool again = true; again;) {
       again = false;
       if (cells == nullptr) {
-        const size_t object = size_t(std::max(instance->object_index, 0));
+        const size_t object = size_t(std::max(int32_t(instance->object_index), 0));
         if (object >= l.m_object_layouts.size()) l.m_object_layouts.resize(object + 1, -1);
         layout_index = l.LayoutOf(*instance);
         cells = l.m_cells.data();

@@ -50,7 +50,7 @@ inline bool IsNumber(uint32_t p_kind_word) {
 // Whether two fixed parts are alike, the position compared first: an instance that moved (most of
 // a running game's) differs there.
 inline bool SameFixedPart(std::span<const uint8_t> p_one, std::span<const uint8_t> p_other) {
-  constexpr size_t kPositionAt = kRecordMotionOffset;  // x and y, the motion run's first two fields
+  constexpr size_t kPositionAt = kRecordMotionOffset;  // x and y, before the motion run
   constexpr size_t kPositionBytes = 2 * sizeof(float);
   if (p_one.size() != p_other.size()) return false;
   if (p_one.size() >= kPositionAt + kPositionBytes) {

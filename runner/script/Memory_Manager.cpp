@@ -16,6 +16,7 @@
 #include "runner/script/Error_Report.h"
 #include "runner/script/Memory_NoDestroy.h"
 #include "runner/script/Memory_Pool.h"
+#include "runner/script/Memory_RecordPool.h"
 #include "runner/script/Memory_ThreadCache.h"
 #include "runner/script/Variable_Map.h"
 
@@ -379,6 +380,10 @@ uint64_t ThreadAllocationCount() {
   return t_allocations;
 }
 
+void NoteThreadAllocation() {
+  ++t_allocations;
+}
+
 void TrackedFree(void* p_block, bool p_internal) {
   if (!p_block) return;
   // A size class's block takes no lock and makes no call here: the page table is read without
@@ -488,7 +493,7 @@ HeapCounters GetHeapCounters() {
 }
 
 uint64_t GetPoolMemoryInUse() {
-  return detail::ClassFreeBytes() + StackPoolFreeBytes();
+  return detail::ClassFreeBytes() + StackPoolFreeBytes() + RecordPoolFreeBytes();
 }
 
 namespace {
@@ -529,6 +534,9 @@ void ReportMemoryStats(MemoryStatCallback p_callback, void* p_user, bool p_quiet
 
 void SetPoisonFreedBlocks(bool p_on) {
   g_poison_freed.store(p_on, std::memory_order_relaxed);
+}
+bool PoisoningFreedBlocks() {
+  return g_poison_freed.load(std::memory_order_relaxed);
 }
 
 void MemoryManagerLock() {

@@ -81,6 +81,8 @@ inline void MemFree(void* p_block) {
 // The blocks this thread has asked for since it started, on every route (the global `new` and
 // reallocations included). Two readings around a piece of code tell whether it allocated.
 [[nodiscard]] uint64_t ThreadAllocationCount();
+// Counts one block made by a pool outside the memory manager's routes (the record pool).
+void NoteThreadAllocation();
 
 // Figures of the heap: bytes held in guarded heap blocks and their peak.
 struct HeapCounters {
@@ -118,6 +120,7 @@ void ReportExhaustion(uint64_t p_size);
 
 // Debug aid: released blocks are filled with 0xDD before they go back (collector stress mode).
 void SetPoisonFreedBlocks(bool p_on);
+[[nodiscard]] bool PoisoningFreedBlocks();
 
 // "MemoryManagerMutex": guards string reference counts and the error path.
 void MemoryManagerLock();

@@ -35,33 +35,35 @@ void WalkListWith(EventRun& r_run, InstanceList& r_list, int64_t p_stamp) {
   auto visit = [&r_run](CInstance* p_instance) { r_run.Perform(p_instance); };
   const uint64_t walk_version = r_list.version;
   const std::span<const InstanceList::Entry> order = r_list.Order();
-  const size_t count = order.size();
-  size_t k = 0;
-  while (k < count) {
+  const InstanceList::Entry* entry = order.data();
+  const InstanceList::Entry* const end = entry + order.size();
+  while (entry != end) {
     // The ready road: tests that only load, and the handler. It stops at the first instance whose
-    // run has something to set first, which the general road runs.
-    for (; k < count; ++k) {
+    // run has something to set first, which the general road runs. Nothing is fetched ahead: the
+    // walked fields of a list's instances lie side by side in their records (Instance_Hot.h),
+    // where the processor's own fetching ahead serves the walk, and asking for them cost more
+    // than it gave.
+    for (; entry != end; ++entry) {
       const bool ready = r_run.ReadyWith<Handler>();
       const int64_t ready_object = r_run.ReadyObject();
-      if (k + kListLoadAhead < count) __builtin_prefetch(&order[k + kListLoadAhead].instance->flags);
-      CInstance* instance = order[k].instance;
+      CInstance* instance = entry->instance;
       if (!TakesPhase(*instance, p_stamp)) continue;
       if (!ready || instance->object_index != ready_object) break;
-      InstanceList::Node* next = order[k].next;  // read before the visit, as ForEachInstanceOfList does
+      InstanceList::Node* next = entry->next;  // read before the visit, as ForEachInstanceOfList does
       r_run.RunReady<Handler>(instance);
       if (r_list.version != walk_version) [[unlikely]] {
         WalkListedNodes(next, p_stamp, visit);
         return;
       }
     }
-    if (k == count) return;
-    InstanceList::Node* next = order[k].next;
-    visit(order[k].instance);
+    if (entry == end) return;
+    InstanceList::Node* next = entry->next;
+    visit(entry->instance);
     if (r_list.version != walk_version) {
       WalkListedNodes(next, p_stamp, visit);
       return;
     }
-    ++k;
+    ++entry;
   }
 }
 

@@ -156,14 +156,15 @@ bool CInstance::ComputeBoundingBox(bool p_update_index) {
           "Attempting to set Instance id %d with Object Index %d (%s) with invalid bound top %f bottom %f "
           "left %f "
           "right %f\n",
-          id, object_index, object->name ? object->name : "<undefined>", double(box.top), double(box.bottom),
-          double(box.left), double(box.right));
+          id, int32_t(object_index), object->name ? object->name : "<undefined>", double(box.top),
+          double(box.bottom), double(box.left), double(box.right));
     else
       script::ReportRuntimeError(
           "Attempting to set Instance id %d with Object Index %d with invalid bound top %f bottom %f left %f "
           "right "
           "%f\n",
-          id, object_index, double(box.top), double(box.bottom), double(box.left), double(box.right));
+          id, int32_t(object_index), double(box.top), double(box.bottom), double(box.left),
+          double(box.right));
     return false;
   }
   return p_update_index && UpdateSpatialIndex(old);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runner/platform/Assert.h"
 #include "runner/script/Script.h"
 #include "runner/world/Instance_Skeleton.h"
 #include "runner/world/Object_Class.h"
@@ -40,7 +41,7 @@ void ApplySolidity(CInstance& p_instance, const CObjectDef& p_object) {
     RemoveFromSpatialIndex(&p_instance);
 }
 
-void SetFlag(uint32_t& r_flags, uint32_t p_bit, bool p_on) {
+void SetFlag(InstanceFlagsField& r_flags, uint32_t p_bit, bool p_on) {
   if (p_on)
     r_flags |= p_bit;
   else
@@ -65,8 +66,21 @@ void LeaveEverything(CInstance& p_instance) {
 // Construction and life
 // ---------------------------------------------------------------------------------------------
 
+static_assert(sizeof(CInstance) <= script::kRecordBlockBytes, "an instance fits a block of the record pool");
+
+void* CInstance::operator new(size_t p_size) {
+  RUNNER_ASSERT(p_size <= script::kRecordBlockBytes, "an instance fits a block of the record pool");
+  return script::AllocateRecordBlock();
+}
+
+void CInstance::operator delete(void* p_block) {
+  script::ReleaseRecordBlock(p_block);
+}
+
 CInstance::CInstance(float p_x, float p_y, int32_t p_id, int32_t p_object_index, bool p_add_to_object_list) {
+  RUNNER_ASSERT(script::InRecordPool(this), "an instance is made only with its own new");
   m_kind = script::ObjectKind::Instance;
+  flags = kInstanceDrawnBySequence;
   creation_stamp = Globals().event_phase;
   SetObjectIndex(p_object_index, p_add_to_object_list);
   x = xstart = xprevious = p_x;

@@ -10,15 +10,21 @@
 // Live: none of deleted (0x1), deactivated (0x2) and managed destroy pending (0x100000) is set.
 // Present: neither 0x1 nor 0x100000 is set.
 //
+// An instance is made with `new` in the record pool, one to a block (its walked fields lie in
+// the block's record: Instance_Hot.h); it is never made elsewhere, nor copied (CopyFrom copies
+// the fields).
+//
 // Threads: created, changed and destroyed on the main thread; the collector thread may run
 // ThreadFree on an instance nothing reaches any more, but instances are swept on the main thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 
 #include "runner/script/Script.h"
 #include "runner/world/Instance_BBox.h"
+#include "runner/world/Instance_Hot.h"
 #include "runner/world/Instance_State.h"
 
 namespace script {
@@ -192,16 +198,23 @@ class CInstance final : public script::VVObjectBase {
   bool IsLive() const { return (flags & kInstanceNotLive) == 0; }
   bool IsPresent() const { return (flags & kInstanceNotPresent) == 0; }
 
+  // Instances are made only in the record pool, whose record of each block holds the walked
+  // fields (Instance_Hot.h).
+  static void* operator new(size_t p_size);
+  static void operator delete(void* p_block);
+  // The record of the walked fields.
+  [[nodiscard, gnu::always_inline]] InstanceHotFields* HotFields() const { return HotFieldsOf(this); }
+
   // Built-in fields. What every event phase's walk reads (the live flags, the creation stamp,
-  // the object) and the position come first, on the cache line after the base object's, so that
-  // a walk whose events move their instances reads one line an instance.
-  uint32_t flags = kInstanceDrawnBySequence;
+  // the object) and the position are in the record, so that a walk whose events move their
+  // instances reads two instances' fields a line.
+  [[no_unique_address]] HotField<&InstanceHotFields::flags> flags;  // kInstanceDrawnBySequence when made
+  [[no_unique_address]] HotField<&InstanceHotFields::object_index> object_index;
+  [[no_unique_address]] HotField<&InstanceHotFields::creation_stamp> creation_stamp;
+  [[no_unique_address]] HotField<&InstanceHotFields::x> x;
+  [[no_unique_address]] HotField<&InstanceHotFields::y> y;
   int32_t id = 0;
-  int32_t object_index = 0;
   int32_t sprite_index = 0;
-  int64_t creation_stamp = 0;
-  float x = 0;
-  float y = 0;
   float xstart = 0;
   float ystart = 0;
   float xprevious = 0;

@@ -50,7 +50,7 @@ int32_t AsInteger(const RValue* p_value) {
   return script::TruncateToInt32(std::nearbyint(AsFloat(p_value)));
 }
 
-void InstanceSetFlag(uint32_t& r_flags, uint32_t p_bit, bool p_on) {
+void InstanceSetFlag(InstanceFlagsField& r_flags, uint32_t p_bit, bool p_on) {
   r_flags = p_on ? (r_flags | p_bit) : (r_flags & ~p_bit);
 }
 

@@ -10,8 +10,8 @@
 namespace world {
 
 inline void RoomInstanceList::LoadAhead(const CInstance* p_instance) {
-  __builtin_prefetch(&p_instance->flags);
-  __builtin_prefetch(&p_instance->x);
+  __builtin_prefetch(p_instance->HotFields());
+  __builtin_prefetch(&p_instance->xstart);
   __builtin_prefetch(&p_instance->vspeed);
 }
 

@@ -72,19 +72,16 @@ void WriteInstanceVariables(IBuffer& r_buffer, CInstance& r_instance) {
   });
 }
 
-// The float fields of the record between the depth and the persistent flag, in record order.
+// The float fields of the record between the depth and the persistent flag, in record order: x
+// and y (kept in the instance's record, read and written by name), then these.
+constexpr size_t kPositionFieldCount = 2;
 constexpr float CInstance::*kMotionFields[] = {
-    &CInstance::x,           &CInstance::y,
-    &CInstance::xstart,      &CInstance::ystart,
-    &CInstance::xprevious,   &CInstance::yprevious,
-    &CInstance::direction,   &CInstance::speed,
-    &CInstance::friction,    &CInstance::gravity_direction,
-    &CInstance::gravity,     &CInstance::hspeed,
-    &CInstance::vspeed,      &CInstance::bbox_left,
-    &CInstance::bbox_right,  &CInstance::bbox_top,
-    &CInstance::bbox_bottom,
+    &CInstance::xstart,     &CInstance::ystart,   &CInstance::xprevious,   &CInstance::yprevious,
+    &CInstance::direction,  &CInstance::speed,    &CInstance::friction,    &CInstance::gravity_direction,
+    &CInstance::gravity,    &CInstance::hspeed,   &CInstance::vspeed,      &CInstance::bbox_left,
+    &CInstance::bbox_right, &CInstance::bbox_top, &CInstance::bbox_bottom,
 };
-constexpr size_t kMotionFieldCount = std::size(kMotionFields);
+constexpr size_t kMotionFieldCount = kPositionFieldCount + std::size(kMotionFields);
 
 // A record as read, before any of it reaches an instance.
 struct InstanceRecord {
@@ -181,7 +178,10 @@ void ApplyRecord(const InstanceRecord& p_record, CInstance& r_instance, bool p_a
   r_instance.image_blend = p_record.blend;
   r_instance.mask_index = p_record.mask_index;
   r_instance.depth = p_record.depth;
-  for (size_t i = 0; i < kMotionFieldCount; ++i) r_instance.*kMotionFields[i] = p_record.motion[i];
+  r_instance.x = p_record.motion[0];
+  r_instance.y = p_record.motion[1];
+  for (size_t i = 0; i < std::size(kMotionFields); ++i)
+    r_instance.*kMotionFields[i] = p_record.motion[kPositionFieldCount + i];
   r_instance.flags &= ~kInstanceBBoxDirty;
   r_instance.flags = p_record.persistent ? (r_instance.flags | kInstancePersistent)
                                          : (r_instance.flags & ~kInstancePersistent);
@@ -225,6 +225,8 @@ void WriteInstanceRecord(IBuffer& r_buffer, CInstance& r_instance) {
   r_buffer.WriteU32(r_instance.image_blend);
   r_buffer.WriteS32(r_instance.mask_index);
   r_buffer.WriteF32(r_instance.depth);
+  r_buffer.WriteF32(r_instance.x);
+  r_buffer.WriteF32(r_instance.y);
   for (float CInstance::*field : kMotionFields) r_buffer.WriteF32(r_instance.*field);
   r_buffer.WriteS32((r_instance.flags & kInstancePersistent) ? 1 : 0);
   r_buffer.WriteS32((r_instance.flags & kInstanceVisible) ? 1 : 0);

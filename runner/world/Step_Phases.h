@@ -48,7 +48,8 @@ void ForEachInstanceOfList(InstanceList& r_list, int64_t p_stamp, Visit& p_visit
   const std::span<const InstanceList::Entry> order = r_list.Order();
   for (size_t k = 0; k < order.size(); ++k) {
     // The array lets later instances load while one is visited.
-    if (k + kListLoadAhead < order.size()) __builtin_prefetch(&order[k + kListLoadAhead].instance->flags);
+    if (k + kListLoadAhead < order.size())
+      __builtin_prefetch(order[k + kListLoadAhead].instance->HotFields());
     CInstance* instance = order[k].instance;
     InstanceList::Node* next = order[k].next;  // the node's link, until a visit changes the list
     if (TakesPhase(*instance, p_stamp)) p_visit(instance);

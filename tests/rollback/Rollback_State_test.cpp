@@ -391,6 +391,19 @@ TEST_F(RollbackStateTest, ARecordsValueKeepsTheFlagsWordOnlyOverItsOwnKind) {
   }
 }
 
+// A fixed float field of an instance, for the table below (the position lies in the instance's
+// record of walked fields).
+template <float CInstance::*kMember>
+float* SlotOf(CInstance& r_instance) {
+  return &(r_instance.*kMember);
+}
+float* SlotOfX(CInstance& r_instance) {
+  return r_instance.x.Slot();
+}
+float* SlotOfY(CInstance& r_instance) {
+  return r_instance.y.Slot();
+}
+
 // Every field of a record's fixed part sits at its place in the bytes, and reading the record
 // into another instance puts each back into its own field: one field set at a time to a value no
 // other field holds.
@@ -398,37 +411,37 @@ TEST_F(RollbackStateTest, EachFixedFieldHasItsPlaceInTheRecord) {
   struct Case {
     const char* field;
     size_t offset;
-    float CInstance::*member;
+    float* (*slot)(CInstance&);
   };
   const Case cases[] = {
-      {"sprite_sequence_position", 12, &CInstance::sprite_sequence_position},
-      {"sprite_sequence_speed", 20, &CInstance::sprite_sequence_speed},
-      {"image_index", 24, &CInstance::image_index},
-      {"image_speed", 28, &CInstance::image_speed},
-      {"image_xscale", 32, &CInstance::image_xscale},
-      {"image_yscale", 36, &CInstance::image_yscale},
-      {"image_angle", 40, &CInstance::image_angle},
-      {"image_alpha", 44, &CInstance::image_alpha},
-      {"depth", 56, &CInstance::depth},
-      {"x", 60, &CInstance::x},
-      {"y", 64, &CInstance::y},
-      {"xstart", 68, &CInstance::xstart},
-      {"ystart", 72, &CInstance::ystart},
-      {"xprevious", 76, &CInstance::xprevious},
-      {"yprevious", 80, &CInstance::yprevious},
-      {"direction", 84, &CInstance::direction},
-      {"speed", 88, &CInstance::speed},
-      {"friction", 92, &CInstance::friction},
-      {"gravity_direction", 96, &CInstance::gravity_direction},
-      {"gravity", 100, &CInstance::gravity},
-      {"hspeed", 104, &CInstance::hspeed},
-      {"vspeed", 108, &CInstance::vspeed},
+      {"sprite_sequence_position", 12, &SlotOf<&CInstance::sprite_sequence_position>},
+      {"sprite_sequence_speed", 20, &SlotOf<&CInstance::sprite_sequence_speed>},
+      {"image_index", 24, &SlotOf<&CInstance::image_index>},
+      {"image_speed", 28, &SlotOf<&CInstance::image_speed>},
+      {"image_xscale", 32, &SlotOf<&CInstance::image_xscale>},
+      {"image_yscale", 36, &SlotOf<&CInstance::image_yscale>},
+      {"image_angle", 40, &SlotOf<&CInstance::image_angle>},
+      {"image_alpha", 44, &SlotOf<&CInstance::image_alpha>},
+      {"depth", 56, &SlotOf<&CInstance::depth>},
+      {"x", 60, &SlotOfX},
+      {"y", 64, &SlotOfY},
+      {"xstart", 68, &SlotOf<&CInstance::xstart>},
+      {"ystart", 72, &SlotOf<&CInstance::ystart>},
+      {"xprevious", 76, &SlotOf<&CInstance::xprevious>},
+      {"yprevious", 80, &SlotOf<&CInstance::yprevious>},
+      {"direction", 84, &SlotOf<&CInstance::direction>},
+      {"speed", 88, &SlotOf<&CInstance::speed>},
+      {"friction", 92, &SlotOf<&CInstance::friction>},
+      {"gravity_direction", 96, &SlotOf<&CInstance::gravity_direction>},
+      {"gravity", 100, &SlotOf<&CInstance::gravity>},
+      {"hspeed", 104, &SlotOf<&CInstance::hspeed>},
+      {"vspeed", 108, &SlotOf<&CInstance::vspeed>},
   };
   constexpr float kMark = 1234.5f;
   for (const Case& c : cases) {
     CInstance* source = Spawn(0, 3, 4);
     source->flags &= ~world::kInstanceBBoxDirty;  // the box as it is: x and y written alone
-    source->*c.member = kMark;
+    *c.slot(*source) = kMark;
     const std::vector<uint8_t> bytes = Records({source});
     platform::ByteReader reader(bytes.data(), bytes.size());
     EXPECT_EQ(reader.F32At(c.offset), kMark) << c.field;
@@ -438,7 +451,7 @@ TEST_F(RollbackStateTest, EachFixedFieldHasItsPlaceInTheRecord) {
     }
     CInstance* target = Spawn(0, 0, 0);
     ASSERT_EQ(Restore(bytes, {target}, {}), "") << c.field;
-    EXPECT_EQ(target->*c.member, kMark) << c.field;
+    EXPECT_EQ(*c.slot(*target), kMark) << c.field;
   }
   CInstance* source = Spawn(0, 3, 4);
   source->sprite_sequence_word = 0xA1B2C3D4u;

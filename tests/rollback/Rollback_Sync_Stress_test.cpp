@@ -145,9 +145,9 @@ class RollbackSyncStressTest : public testing_support::RollbackOwnerTest<StressF
     for (CInstance* instance : managed) {
       if (instance->flags & world::kInstanceBBoxDirty)
         instance->ComputeBoundingBox(false);  // as a capture does
-      std::snprintf(line, sizeof line, "[%d x%g y%g s%d b%g,%g,%g,%g]", instance->object_index, instance->x,
-                    instance->y, instance->sprite_index, instance->bbox_left, instance->bbox_right,
-                    instance->bbox_top, instance->bbox_bottom);
+      std::snprintf(line, sizeof line, "[%d x%g y%g s%d b%g,%g,%g,%g]", int32_t(instance->object_index),
+                    double(instance->x), double(instance->y), instance->sprite_index, instance->bbox_left,
+                    instance->bbox_right, instance->bbox_top, instance->bbox_bottom);
       text += line;
       // The game's variables by name (an unset one is not shown).
       for (const char* name : {"awake", "bag", "calm", "extra", "gear", "hp", "name", "target", "word"}) {

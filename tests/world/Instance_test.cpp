@@ -8,6 +8,7 @@
 #include "runner/script/Script_Exception.h"
 #include "runner/script/Script_Host.h"
 #include "runner/world/Instance_Class.h"
+#include "runner/world/Instance_Commands.h"
 #include "runner/world/Instance_Iterator.h"
 #include "runner/world/With_Iterator.h"
 #include "tests/support/Allocation_Limit.h"
@@ -129,6 +130,39 @@ TEST_F(InstanceTest, ACopyHasEqualFieldsAndIndependentVariables) {
   EXPECT_NE(copy->id, source->id);
   copy->SetMemberString("note", "changed");
   EXPECT_STREQ(script::StringText(*source->FindVariableByName("note")), "original");
+}
+
+// The walked fields (flags, object, creation stamp, position) lie in records side by side with
+// other instances': instances spanning several pages keep their own, and one made where a freed one
+// lay starts from its own values, none of the freed one's flags among them.
+TEST_F(InstanceTest, NeighbouringInstancesKeepTheirOwnWalkedFields) {
+  constexpr int kCount = 300;
+  std::vector<CInstance*> made;
+  for (int i = 0; i < kCount; ++i) made.push_back(Spawn(i % 3, float(i), float(-i)));
+  for (int i = 0; i < kCount; i += 2) made[size_t(i)]->x += 0.5f;
+  for (int i = 0; i < kCount; i += 3) DestroyWithEvents(made[size_t(i)]);
+  m_room.RemoveDeletedInstances(false);
+  script::GCCollectAll();
+  const int64_t stamp = TakeEventPhaseStamp() + 1;
+  std::vector<CInstance*> again;
+  for (int i = 0; i < kCount / 3; ++i) again.push_back(Spawn(2, 1000.0f + float(i), 2000.0f));
+  for (int i = 0; i < kCount; ++i) {
+    if (i % 3 == 0) continue;
+    const CInstance& kept = *made[size_t(i)];
+    EXPECT_EQ(kept.x, float(i) + (i % 2 == 0 ? 0.5f : 0.0f)) << i;
+    EXPECT_EQ(kept.y, float(-i)) << i;
+    EXPECT_EQ(kept.object_index, i % 3) << i;
+    EXPECT_TRUE(kept.IsLive()) << i;
+  }
+  for (int i = 0; i < kCount / 3; ++i) {
+    const CInstance& fresh = *again[size_t(i)];
+    EXPECT_EQ(fresh.x, 1000.0f + float(i)) << i;
+    EXPECT_EQ(fresh.y, 2000.0f) << i;
+    EXPECT_EQ(fresh.object_index, 2) << i;
+    EXPECT_EQ(fresh.creation_stamp, stamp) << i;
+    EXPECT_EQ(fresh.flags & (kInstanceDeleted | kInstanceDestroyed | kInstanceSolid), 0u) << i;
+    EXPECT_TRUE(fresh.flags & kInstanceDrawnBySequence) << i;  // the one flag set before any object's
+  }
 }
 
 TEST_F(InstanceTest, ActivationChangesAreQueuedOnce) {

@@ -1,0 +1,101 @@
+#pragma once
+// An instance's walked fields: the few fields every event phase's walk reads (the live flags, the
+// object, the creation stamp) and the position, kept in the instance's record in the record pool
+// (Memory_RecordPool.h) rather than in the instance, so that a walk over many instances reads the
+// records of 120 instances in 60 lines instead of a line of each instance.
+//
+// The instance names each of them with a `HotField` member that holds nothing: reading it,
+// assigning to it and the compound assignments go to the field in the record of the block the
+// member lies in, found by arithmetic from the member's own address. So `instance->x += 1` reads
+// as before; what would need the field's storage does not compile (taking its address, a copy of
+// the member, binding it to a reference or deducing a template's type from it): the field's
+// storage is `Slot()`, and a value is taken with a conversion (`float(instance->x)`).
+//
+// Invariants: a `HotField` lives only inside an instance made in the record pool (the instance's
+// own `new` makes it there and checks it); a record holds nothing else.
+//
+// Threads: as the instance's fields (Instance_Class.h).
+
+#include <cstdint>
+#include <type_traits>
+
+#include "runner/script/Script.h"
+
+namespace world {
+
+// The walked fields, as one record holds them.
+struct InstanceHotFields {
+  uint32_t flags;
+  int32_t object_index;
+  int64_t creation_stamp;
+  float x;
+  float y;
+};
+static_assert(sizeof(InstanceHotFields) <= script::kRecordBytes &&
+              std::is_trivially_copyable_v<InstanceHotFields>);
+
+// The walked fields of the instance whose block holds p_inside.
+[[nodiscard, gnu::always_inline]] inline InstanceHotFields* HotFieldsOf(const void* p_inside) {
+  return static_cast<InstanceHotFields*>(script::RecordOf(p_inside));
+}
+
+template <auto Member>
+class HotField;
+
+// One walked field of type T (InstanceHotFields::*Member), read and written in the record.
+template <typename T, T InstanceHotFields::*Member>
+class HotField<Member> {
+ public:
+  using Value = T;
+
+  HotField() = default;
+  HotField(const HotField&) = delete;
+  // Assigning one instance's field to another's copies the value.
+  HotField& operator=(const HotField& p_other) {
+    *Slot() = *p_other.Slot();
+    return *this;
+  }
+  void operator&() const = delete;
+
+  [[gnu::always_inline]] operator T() const { return *Slot(); }
+  [[gnu::always_inline]] HotField& operator=(T p_value) {
+    *Slot() = p_value;
+    return *this;
+  }
+  HotField& operator+=(T p_value) {
+    *Slot() += p_value;
+    return *this;
+  }
+  HotField& operator-=(T p_value) {
+    *Slot() -= p_value;
+    return *this;
+  }
+  HotField& operator*=(T p_value) {
+    *Slot() *= p_value;
+    return *this;
+  }
+  HotField& operator/=(T p_value) {
+    *Slot() /= p_value;
+    return *this;
+  }
+  HotField& operator|=(T p_value) requires std::is_integral_v<T> {
+    *Slot() |= p_value;
+    return *this;
+  }
+  HotField& operator&=(T p_value) requires std::is_integral_v<T> {
+    *Slot() &= p_value;
+    return *this;
+  }
+  HotField& operator^=(T p_value) requires std::is_integral_v<T> {
+    *Slot() ^= p_value;
+    return *this;
+  }
+
+  // The field's storage in the record.
+  [[nodiscard, gnu::always_inline]] T* Slot() const { return &(HotFieldsOf(this)->*Member); }
+};
+
+// An instance's flags, as its setters take them.
+using InstanceFlagsField = HotField<&InstanceHotFields::flags>;
+
+}  // namespace world

@@ -1,0 +1,102 @@
+#include "runner/script/Memory_RecordPool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace script {
+namespace {
+
+uintptr_t Address(const void* p_pointer) {
+  return reinterpret_cast<uintptr_t>(p_pointer);
+}
+
+// Blocks lie in block slots past the records' area; every address inside a block finds the same
+// record, in the page's head, and no two blocks share one.
+TEST(RecordPool, EachBlockFindsItsOwnRecordInItsPagesHead) {
+  std::vector<void*> blocks;
+  for (uint32_t i = 0; i < 3 * kRecordBlocksPerPage; ++i) blocks.push_back(AllocateRecordBlock());
+  std::set<uintptr_t> records;
+  for (void* block : blocks) {
+    const uintptr_t at = Address(block);
+    const uintptr_t page = at & ~(kRecordPageBytes - 1);
+    EXPECT_EQ(at % kRecordBlockBytes, 0u);
+    EXPECT_GE(at - page, kRecordAreaSlots * kRecordBlockBytes);
+    void* record = RecordOf(block);
+    EXPECT_TRUE(records.insert(Address(record)).second);
+    EXPECT_GE(Address(record), page + kRecordAreaSlots * kRecordBytes);
+    EXPECT_LT(Address(record), page + kRecordAreaSlots * kRecordBlockBytes);
+    EXPECT_EQ(RecordOf(static_cast<char*>(block) + kRecordBlockBytes - 1), record);
+    EXPECT_TRUE(InRecordPool(static_cast<char*>(block) + 100));
+  }
+  for (void* block : blocks) ReleaseRecordBlock(block);
+}
+
+// A block given back and taken again comes zeroed, with its record zeroed too.
+TEST(RecordPool, ABlockTakenAgainStartsZeroedWithItsRecord) {
+  void* block = AllocateRecordBlock();
+  std::memset(block, 0x5A, kRecordBlockBytes);
+  std::memset(RecordOf(block), 0x5A, kRecordBytes);
+  ReleaseRecordBlock(block);
+  void* again = AllocateRecordBlock();
+  EXPECT_EQ(again, block);  // the block given back last goes out first
+  const auto* bytes = static_cast<const unsigned char*>(again);
+  const auto* record = static_cast<const unsigned char*>(RecordOf(again));
+  for (uintptr_t i = 0; i < kRecordBlockBytes; ++i) ASSERT_EQ(bytes[i], 0) << i;
+  for (uintptr_t i = 0; i < kRecordBytes; ++i) ASSERT_EQ(record[i], 0) << i;
+  ReleaseRecordBlock(again);
+}
+
+TEST(RecordPool, CountsBlocksAndAddressesOutsideIt) {
+  const RecordPoolCounts before = GetRecordPoolCounts();
+  void* block = AllocateRecordBlock();
+  RecordPoolCounts during = GetRecordPoolCounts();
+  EXPECT_EQ(during.used, before.used + 1);
+  EXPECT_EQ(during.used + during.free, during.pages * kRecordBlocksPerPage);
+  ReleaseRecordBlock(block);
+  EXPECT_EQ(GetRecordPoolCounts().used, before.used);
+  int on_stack = 0;
+  std::vector<char> on_heap(64);
+  EXPECT_FALSE(InRecordPool(&on_stack));
+  EXPECT_FALSE(InRecordPool(on_heap.data()));
+  // The records' area of a page is not a block.
+  const uintptr_t page = Address(block) & ~(kRecordPageBytes - 1);
+  EXPECT_FALSE(InRecordPool(reinterpret_cast<void*>(page + 8)));
+}
+
+// Blocks given back on one thread while another takes them (the collector's thread frees
+// instances the main thread makes): none is handed out twice, and the counts come back.
+TEST(RecordPool, ReleasesOnAnotherThreadNeverHandABlockOutTwice) {
+  const RecordPoolCounts before = GetRecordPoolCounts();
+  constexpr int kRounds = 40;
+  constexpr int kBatch = 300;
+  bool twice = false;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<void*> batch;
+    for (int i = 0; i < kBatch; ++i) batch.push_back(AllocateRecordBlock());
+    std::thread releaser([&batch] {
+      for (void* block : batch) ReleaseRecordBlock(block);
+    });
+    // Meanwhile this thread takes blocks, and holds every one it took: each must differ from the
+    // others it holds.
+    std::set<void*> mine;
+    for (int i = 0; i < kBatch * 2; ++i)
+      if (!mine.insert(AllocateRecordBlock()).second) twice = true;
+    releaser.join();
+    for (void* block : mine) ReleaseRecordBlock(block);
+  }
+  EXPECT_FALSE(twice);
+  EXPECT_EQ(GetRecordPoolCounts().used, before.used);
+}
+
+TEST(RecordPoolDeathTest, AForeignBlockStopsTheProcess) {
+  void* block = AllocateRecordBlock();
+  EXPECT_DEATH(ReleaseRecordBlock(static_cast<char*>(block) + 8), "not one of its blocks");
+  ReleaseRecordBlock(block);
+}
+
+}  // namespace
+}  // namespace script
