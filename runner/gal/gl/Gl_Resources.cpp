@@ -463,15 +463,14 @@ void GlDevice::CopySubresourceRegion(Resource& p_dst, uint32_t p_dst_sub, uint32
   if (NoteCopy(*destination, *source, whole && destination->Desc().mip_levels == 1)) return;
   // Into the window straight from a texture; anything else needs the back buffer's own texture.
   const bool to_window = OnWindow(*destination) && !source->IsStaging() && !IsDepthFormat(format);
-  if (to_window && whole && IsWindowCopy(*source) && p_src_sub == 0 &&
-      box.right - box.left == source->Desc().width && box.bottom - box.top == source->Desc().height) {
+  // The window copy is one level of the window's size: a whole copy of it onto the window is all of it.
+  if (to_window && whole && IsWindowCopy(*source)) {
     GiveHeldClear(*source);  // on the window, which holds the rest already
     DropHeldClear(*destination, p_dst_sub);
     return;
   }
   // A copy over the whole of the texture the window holds needs none of the window's pixels.
-  if (IsWindowCopy(*destination) && source != destination && whole && destination->Desc().mip_levels == 1)
-    m_copy_lags = false;
+  if (IsWindowCopy(*destination) && source != destination && whole) m_copy_lags = false;
   if (IsWindowCopy(*source) || IsWindowCopy(*destination) || OnWindow(*destination)) LeaveWindowCopy();
   if (OnWindow(*source) || (OnWindow(*destination) && !to_window)) LeaveWindow();
   GiveHeldClear(*source);
