@@ -185,9 +185,10 @@ class GlDevice final : public Device, public platform::GlSurfaceUser {
   // Everything a draw needs but its vertex range: the program, the framebuffer, the dirty state
   // and the vertex input. False when the draw cannot be made; out_first as ApplyVertexInput's.
   [[nodiscard]] bool PrepareDraw(uint32_t* out_first);
-  // The window holds p_source's texels from now on (p_source was just copied whole onto the back
-  // buffer on the window): draws into p_source go to the window while they can.
-  void EnterWindowCopy(GlTexture& p_source, uint32_t p_level, const Box& p_box);
+  // The window holds p_source's texels from now on (p_source was just copied onto the whole back
+  // buffer on the window): draws into p_source go to the window while they can. Only a texture of
+  // one level and the window's size is held, so that copy took all of it.
+  void EnterWindowCopy(GlTexture& p_source);
   // The window copy's texture takes the window's pixels if it lags behind them, and the window
   // holds only the back buffer's from now on.
   void LeaveWindowCopy();

@@ -485,7 +485,7 @@ void GlDevice::CopySubresourceRegion(Resource& p_dst, uint32_t p_dst_sub, uint32
     CopyFromStaging(*destination, p_dst_sub, p_x, p_y, *source, p_src_sub, box);
   } else if (to_window && OnWindow(*destination)) {
     BlitToWindow(p_x, p_y, *source, p_src_sub, box);
-    if (whole) EnterWindowCopy(*source, p_src_sub, box);
+    if (whole) EnterWindowCopy(*source);
   } else {
     BlitTexture(*destination, p_dst_sub, p_x, p_y, *source, p_src_sub, box);
   }

@@ -67,11 +67,9 @@ void GlDevice::ReadWindowInto(const GlTexture& p_texture) {
 
 // ---- The window holding the frame's texels ------------------------------------------------
 
-void GlDevice::EnterWindowCopy(GlTexture& p_source, uint32_t p_level, const Box& p_box) {
+void GlDevice::EnterWindowCopy(GlTexture& p_source) {
   const Texture2DDesc& desc = p_source.Desc();
-  const bool whole = p_level == 0 && desc.mip_levels == 1 && desc.sample_count <= 1 && p_box.left == 0 &&
-                     p_box.top == 0 && p_box.right == desc.width && p_box.bottom == desc.height;
-  if (!m_caps.window_copy || m_window_texture == nullptr || !whole ||
+  if (!m_caps.window_copy || m_window_texture == nullptr || desc.mip_levels != 1 || desc.sample_count > 1 ||
       desc.width != m_window_texture->Desc().width || desc.height != m_window_texture->Desc().height ||
       (desc.bind_flags & kBindRenderTarget) == 0)
     return;
