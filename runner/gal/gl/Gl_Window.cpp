@@ -97,13 +97,13 @@ void GlDevice::FollowDrawForWindowCopy() {
     if (view != nullptr && view->info.owner == copy) return LeaveWindowCopy();
   }
   bool into_copy = false;
-  for (uint32_t i = 0; i < kMaxColourTargets; ++i) {
-    const GlRenderTargetView* target = b.targets[i];
+  for (const GlRenderTargetView* target : b.targets) {
     if (target == nullptr) continue;
-    if (target->info.owner == copy ? i != 0 : OnWindow(*target->info.owner)) return LeaveWindowCopy();
+    if (target->info.owner != copy && OnWindow(*target->info.owner)) return LeaveWindowCopy();
     into_copy = into_copy || target->info.owner == copy;
   }
   if (!into_copy) return;
+  // The window serves the copy as the first and only colour target.
   if (!WindowServesBindings()) return LeaveWindowCopy();
   m_copy_lags = true;
 }
