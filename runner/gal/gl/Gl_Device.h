@@ -194,8 +194,8 @@ class GlDevice final : public Device, public platform::GlSurfaceUser {
   void LeaveWindowCopy();
   // Before the bound draw: the window copy leaves unless the draw writes only it, as the window
   // serves, or writes neither it nor the window and reads it not; a draw into it there makes its
-  // texture lag.
-  void FollowDrawForWindowCopy();
+  // texture lag. True for that draw into it, whose bindings the window was found to serve.
+  [[nodiscard]] bool FollowDrawForWindowCopy();
   // Copies the window's picture into a texture of the window's size, turned over.
   void ReadWindowInto(const GlTexture& p_texture);
   // Whether a view names the texture the window stands in for.

@@ -466,8 +466,8 @@ bool GlDevice::PrepareDraw(uint32_t* out_first) {
     return false;
   }
   const GlName program = ProgramFor(*b.vertex_shader, *b.pixel_shader);
-  if (m_window_copy != nullptr) FollowDrawForWindowCopy();
-  if (m_window_texture != nullptr && !WindowServesBindings()) LeaveWindow();
+  const bool served = m_window_copy != nullptr && FollowDrawForWindowCopy();
+  if (!served && m_window_texture != nullptr && !WindowServesBindings()) LeaveWindow();
   GiveDrawClears();
   if (program == 0 || !ApplyFramebuffer()) return false;
   if (program != m_current_program) {

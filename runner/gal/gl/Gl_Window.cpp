@@ -90,22 +90,27 @@ void GlDevice::LeaveWindowCopy() {
   if (lags && !texture->pending.colour) ReadWindowInto(*texture);
 }
 
-void GlDevice::FollowDrawForWindowCopy() {
+bool GlDevice::FollowDrawForWindowCopy() {
   const GlBindings& b = m_bind;
   const GlTexture* copy = m_window_copy;
+  const auto leave = [this] {
+    LeaveWindowCopy();
+    return false;
+  };
   for (const GlShaderResourceView* view : b.views) {
-    if (view != nullptr && view->info.owner == copy) return LeaveWindowCopy();
+    if (view != nullptr && view->info.owner == copy) return leave();
   }
   bool into_copy = false;
   for (const GlRenderTargetView* target : b.targets) {
     if (target == nullptr) continue;
-    if (target->info.owner != copy && OnWindow(*target->info.owner)) return LeaveWindowCopy();
+    if (target->info.owner != copy && OnWindow(*target->info.owner)) return leave();
     into_copy = into_copy || target->info.owner == copy;
   }
-  if (!into_copy) return;
+  if (!into_copy) return false;
   // The window serves the copy as the first and only colour target.
-  if (!WindowServesBindings()) return LeaveWindowCopy();
+  if (!WindowServesBindings()) return leave();
   m_copy_lags = true;
+  return true;
 }
 
 bool GlDevice::IsWindowView(const GlViewInfo* p_view) const {
