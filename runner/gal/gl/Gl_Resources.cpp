@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "runner/gal/gl/Gl_Device.h"
+#include "runner/gal/gl/Gl_Queries.h"
 
 namespace gal::gl {
 
@@ -24,10 +25,8 @@ uint32_t FullChainLevels(uint32_t p_width, uint32_t p_height) {
 }
 
 Result GlErrorResult() {
-  const GLenum error = glGetError();
+  const GLenum error = TakeGlError();
   if (error == GL_NO_ERROR) return kOk;
-  while (glGetError() != GL_NO_ERROR) {
-  }
   return error == GL_OUT_OF_MEMORY ? kOutOfMemory : kInvalidArg;
 }
 

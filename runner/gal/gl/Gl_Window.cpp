@@ -22,6 +22,7 @@
 #include <algorithm>
 
 #include "runner/gal/gl/Gl_Device.h"
+#include "runner/gal/gl/Gl_Queries.h"
 #include "runner/platform/Window_System.h"
 
 namespace gal::gl {
@@ -51,10 +52,7 @@ void GlDevice::ReadWindowInto(const GlTexture& p_texture) {
   const auto height = static_cast<GLint>(p_texture.Desc().height);
   // Read from the buffer draws went to: the window's own read buffer can be another one (an
   // offscreen surface reads its front buffer by default and draws into its back buffer).
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  GLint drawn = GL_BACK;
-  glGetIntegerv(GL_DRAW_BUFFER, &drawn);
-  glReadBuffer(static_cast<GLenum>(drawn));
+  glReadBuffer(WindowDrawBuffer());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_scratch_fbo);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, p_texture.Target(), p_texture.Name(), 0);

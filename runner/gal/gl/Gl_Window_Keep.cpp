@@ -8,11 +8,9 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
-namespace gal::gl {
+#include "runner/gal/gl/Gl_Queries.h"
 
-namespace {
-constexpr int kErrorsDrained = 8;  // GL keeps at most one error of each kind
-}  // namespace
+namespace gal::gl {
 
 bool SwapKeepsWindow() {
   if (!epoxy_has_egl() || eglGetCurrentContext() == EGL_NO_CONTEXT) return false;
@@ -36,10 +34,7 @@ bool SwapKeepsWindow() {
 // The buffer asked is the one draws go to; a query GL refuses leaves no error behind for the next
 // call that checks GL's errors.
 bool WindowKeepsTexels() {
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  GLint drawn = GL_BACK;
-  glGetIntegerv(GL_DRAW_BUFFER, &drawn);
-  GLenum buffer = static_cast<GLenum>(drawn);
+  GLenum buffer = WindowDrawBuffer();
   if (buffer == GL_BACK) buffer = GL_BACK_LEFT;
   if (buffer == GL_FRONT) buffer = GL_FRONT_LEFT;
   const GLenum channels[] = {GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
@@ -50,8 +45,7 @@ bool WindowKeepsTexels() {
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, buffer, channel, &bits);
     eight_bits = eight_bits && bits == 8;
   }
-  bool refused = false;
-  for (int i = 0; i < kErrorsDrained && glGetError() != GL_NO_ERROR; ++i) refused = true;
+  const bool refused = TakeGlError() != GL_NO_ERROR;
   return eight_bits && !refused;
 }
 
