@@ -151,8 +151,8 @@ bool CSprite::TileCollideLine(std::span<const uint8_t> p_mask, const TileQuad& p
 bool CSprite::TileCollidePoint(std::span<const uint8_t> p_mask, const TileQuad& p_source, float p_fu,
                                float p_fv) const {
   const TileArea tile(p_source);
-  if (!(tile.u_high - 1 >= tile.u_low && tile.v_high - 1 >= tile.v_low) || !std::isfinite(p_fu) ||
-      !std::isfinite(p_fv))
+  if (!(tile.u_high - 1 >= tile.u_low && tile.v_high - 1 >= tile.v_low) || !detail::IsFinite(p_fu) ||
+      !detail::IsFinite(p_fv))
     return false;
   const float u = std::nearbyint(p_source.x[0] + (p_source.x[1] - p_source.x[0]) * p_fu +
                                  (p_source.x[3] - p_source.x[0]) * p_fv);
