@@ -45,7 +45,8 @@ float WrapFloat(float p_a, float p_b) {
   return std::fmod(std::fmod(p_a, p_b) + p_b, p_b);
 }
 
-// Seconds times the rate, as the frame counts below are.
+// Seconds times the frame rate, not over a single-precision 1/rate: 1/60 would make a 1-second
+// animation 59.999996 frames, whose quarter truncates to frame 14.
 float SkeletonFrameAtSeconds(const CSprite* p_sprite, float p_seconds) {
   const double rate = FrameRate(p_sprite);
   return rate > 0 ? float(double(p_seconds) * rate) : 0.0f;
@@ -71,12 +72,6 @@ CSkeletonInstance::~CSkeletonInstance() {
 
 const skel::TrackEntry* CSkeletonInstance::ValidTrack(int32_t p_track) const {
   return m_state ? m_state->Current(p_track) : nullptr;
-}
-
-// Duration times the frame rate, not over a single-precision 1/rate: 1/60 would make a 1-second
-// animation 59.999996 frames, whose quarter truncates to frame 14.
-float CSkeletonInstance::TrackFrames(const skel::Animation& p_animation, const CSprite* p_sprite) const {
-  return SkeletonFrameAtSeconds(p_sprite, p_animation.duration);
 }
 
 float CSkeletonInstance::SecondsPerFrame(const CSprite* p_sprite) const {
@@ -136,7 +131,7 @@ float CSkeletonInstance::GetTrackLength(const CSprite* p_sprite, int32_t p_track
   const skel::TrackEntry* entry = ValidTrack(p_track);
   const float spf = SecondsPerFrame(p_sprite);
   if (!entry || !entry->animation || spf <= 0) return 0;
-  return TrackFrames(*entry->animation, p_sprite);
+  return SkeletonFrameAtSeconds(p_sprite, entry->animation->duration);
 }
 
 float CSkeletonInstance::GetAnimationFrame(int32_t p_track) const {
@@ -255,8 +250,9 @@ bool CSkeletonInstance::Update(float p_frame, float p_x, float p_y, float p_xsca
     if (!p_sprite && p_instance) p_sprite = p_instance->Sprite();
     const float spf = SecondsPerFrame(p_sprite);
     const skel::TrackEntry* track0 = m_state ? m_state->Current(0) : nullptr;
-    const float frames =
-        track0 && track0->animation && spf > 0 ? TrackFrames(*track0->animation, p_sprite) : 0;
+    const float frames = track0 && track0->animation && spf > 0
+                             ? SkeletonFrameAtSeconds(p_sprite, track0->animation->duration)
+                             : 0;
     if (dirty && frames == 0) {
       m_state->Update(1.0f);
     } else if (frame_moved && p_frame != last_frame) {

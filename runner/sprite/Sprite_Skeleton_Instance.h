@@ -226,7 +226,6 @@ class CSkeletonInstance final : private skel::StateListener {
   void EventFired(int32_t p_track, const skel::Event& p_event) override;
   [[nodiscard]] const skel::TrackEntry* ValidTrack(int32_t p_track) const;
   [[nodiscard]] float SecondsPerFrame(const CSprite* p_sprite) const;
-  [[nodiscard]] float TrackFrames(const skel::Animation& p_animation, const CSprite* p_sprite) const;
   void Rewind(float p_seconds);
   void Pose(float p_frame, const Placement& p_at);
   // The attachment a slot may be given by name: the current skin's, then the other skins' (or
