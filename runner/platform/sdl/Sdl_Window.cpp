@@ -348,9 +348,9 @@ class SdlWindow final : public PlatformWindow {
   }
 
   // Where the GL surface keeps its first size, makes the window again at its new size, at the
-  // same place and with the same caption and flags, and moves the current GL context onto it
-  // (the surface's user takes what it keeps there off the old surface first). When the new
-  // window cannot be made the old one stays, drawn at its surface's size.
+  // same place and with the same caption, flags and size limits, and moves the current GL
+  // context onto it (the surface's user takes what it keeps there off the old surface first).
+  // When the new window cannot be made the old one stays, drawn at its surface's size.
   void FollowSizeOnSurface() {
     if (!m_fixed_surface) return;
     int width = 0;
@@ -370,6 +370,7 @@ class SdlWindow final : public PlatformWindow {
                                            SDL_GetError());
       return;
     }
+    KeepSizeLimits(made);
     if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
       SDL_SetWindowFullscreen(made, flags & SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (current) SDL_GL_MakeCurrent(made, context);
@@ -377,6 +378,16 @@ class SdlWindow final : public PlatformWindow {
     m_window = made;
     m_window_id = SDL_GetWindowID(made);
     SDL_GetWindowSize(made, &m_surface_width, &m_surface_height);
+  }
+
+  // The window's size limits on p_made, which has a size within them (SDL reports 0 for none).
+  void KeepSizeLimits(SDL_Window* p_made) const {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowMaximumSize(m_window, &width, &height);
+    if (width > 0 && height > 0) SDL_SetWindowMaximumSize(p_made, width, height);
+    SDL_GetWindowMinimumSize(m_window, &width, &height);
+    if (width > 0 && height > 0) SDL_SetWindowMinimumSize(p_made, width, height);
   }
 
   // The cursor table: SDL's system cursors, made once with the window.
