@@ -236,6 +236,9 @@ class SdlWindow final : public PlatformWindow {
     SDL_SetWindowMinimumSize(m_window, std::max(p_min_width, 1), std::max(p_min_height, 1));
     SDL_SetWindowMaximumSize(m_window, p_max_width > 0 ? p_max_width : kUnlimitedSide,
                              p_max_height > 0 ? p_max_height : kUnlimitedSide);
+    // SDL resizes a window that the new limits leave out; its report of that names the window a
+    // new surface replaces, so the replacement reports it.
+    if (FollowSizeOnSurface()) Push(WindowEventKind::Resized, ClientWidth(), ClientHeight());
   }
   bool HasFocus() const override {
     return m_window != nullptr && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
@@ -350,13 +353,14 @@ class SdlWindow final : public PlatformWindow {
   // Where the GL surface keeps its first size, makes the window again at its new size, at the
   // same place and with the same caption, flags and size limits, and moves the current GL
   // context onto it (the surface's user takes what it keeps there off the old surface first).
-  // When the new window cannot be made the old one stays, drawn at its surface's size.
-  void FollowSizeOnSurface() {
-    if (!m_fixed_surface) return;
+  // When the new window cannot be made the old one stays, drawn at its surface's size. True when
+  // the window was made again.
+  bool FollowSizeOnSurface() {
+    if (!m_fixed_surface) return false;
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(m_window, &width, &height);
-    if (width == m_surface_width && height == m_surface_height) return;
+    if (width == m_surface_width && height == m_surface_height) return false;
     int x = 0;
     int y = 0;
     SDL_GetWindowPosition(m_window, &x, &y);
@@ -368,7 +372,7 @@ class SdlWindow final : public PlatformWindow {
     if (made == nullptr) {
       platform::DebugConsole().OutputError("The window cannot be made again at %d x %d: %s\n", width, height,
                                            SDL_GetError());
-      return;
+      return false;
     }
     KeepSizeLimits(made);
     if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
@@ -378,6 +382,7 @@ class SdlWindow final : public PlatformWindow {
     m_window = made;
     m_window_id = SDL_GetWindowID(made);
     SDL_GetWindowSize(made, &m_surface_width, &m_surface_height);
+    return true;
   }
 
   // The window's size limits on p_made, which has a size within them (SDL reports 0 for none).
