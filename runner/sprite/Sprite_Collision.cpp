@@ -25,7 +25,6 @@ using detail::MaskArea;
 using detail::PixelAtTrunc;
 using detail::Rotation;
 using detail::RotationOf;
-using detail::SampleArea;
 using detail::SideOf;
 using detail::Trunc;
 using detail::WalkSamples;
@@ -184,6 +183,23 @@ bool CSprite::CollidePointInteger(const Placement& p_at, float p_px, float p_py)
 // Rectangles
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// A rectangle as the second side of the exclusive walk: a sample is inside when it lies within
+// the rectangle, edges included. It never turns.
+struct RectSide {
+  const RectF& rect;
+  static constexpr bool rotated = false;
+
+  void FirstColumn(float) {}
+  void NextColumn() {}
+  [[nodiscard]] bool ColumnInside(float p_px) const { return p_px >= rect.left && p_px <= rect.right; }
+  bool BeginColumn(float p_px) { return ColumnInside(p_px); }
+  [[nodiscard]] bool Sample(float, float p_py) const { return p_py >= rect.top && p_py <= rect.bottom; }
+};
+
+}  // namespace
+
 bool CSprite::CollideRectangleInteger(const Placement& p_at, const RectF& p_rect) const {
   if (frame_count <= 0) return false;
   const std::span<const uint8_t> mask = GetMaskData(p_at.frame);
@@ -215,43 +231,11 @@ bool CSprite::CollideRectangleInteger(const Placement& p_at, const RectF& p_rect
 
 bool CSprite::CollideRectangle(const Placement& p_at, const RectF& p_rect) const {
   if (frame_count <= 0) return false;
-  const std::span<const uint8_t> mask = GetMaskData(p_at.frame);
-  if (!mask.data()) return true;
+  if (!GetMaskData(p_at.frame).data()) return true;
   if (!RectFinite(p_at.box) || !RectFinite(p_rect)) return false;
-  const auto [xs, xe, ys, ye] = GridOver(p_at.box, p_rect);
-  const SampleArea area = MaskArea(*this);
-  const float rx = 1.0f / p_at.xscale;
-  const float ry = 1.0f / p_at.yscale;
-  auto in_rows = [&](float p_py) { return p_py >= p_rect.top && p_py <= p_rect.bottom; };
-  auto in_columns = [&](float p_px) { return p_px >= p_rect.left && p_px <= p_rect.right; };
-
-  if (!IsRotated(p_at.angle, script::CompareEpsilon())) {
-    float u = (xs - p_at.x) * rx + float(x_origin);
-    for (float px = xs; px < xe; px += 1, u += rx) {
-      if (!area.HasU(u) || !in_columns(px)) continue;
-      for (float py = ys; py < ye; py += 1) {
-        float v = (py - p_at.y) * ry + float(y_origin);
-        if (!area.HasV(v) || !MaskPixelSet(Trunc(u), Trunc(v), mask)) continue;
-        if (in_rows(py)) return true;
-      }
-    }
-    return false;
-  }
-
-  const Rotation rotation = RotationOf(p_at.angle);
-  for (float px = xs; px < xe; px += 1) {
-    if (!in_columns(px)) continue;
-    for (float py = ys; py < ye; py += 1) {
-      float dx = px - p_at.x;
-      float dy = py - p_at.y;
-      float u = (dy * rotation.s + dx * rotation.c) * rx + float(x_origin);
-      if (!area.HasU(u)) continue;
-      float v = (dy * rotation.c - dx * rotation.s) * ry + float(y_origin);
-      if (!area.HasV(v)) continue;
-      if (MaskPixelSet(Trunc(u), Trunc(v), mask) && in_rows(py)) return true;
-    }
-  }
-  return false;
+  detail::ExclusiveSide instance = SideOf(*this, p_at, MaskArea(*this), script::CompareEpsilon());
+  RectSide rect{p_rect};
+  return WalkSides(GridOver(p_at.box, p_rect), instance, rect);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,8 +1,8 @@
 #pragma once
 // The pixel-centre walk of the exclusive mask tests, shared by a sprite's mask against another
-// sprite's and against a tile: the sample grid over two boxes, a sprite's sample range, one
-// sprite placed in the room as a side of the walk, and the walk that stops at the first sample
-// both sides take. Internal to the sprite subsystem.
+// sprite's, against a tile and against a rectangle: the sample grid over two boxes, a sprite's
+// sample range, one sprite placed in the room as a side of the walk, and the walk that stops at
+// the first sample both sides take. Internal to the sprite subsystem.
 
 #include <algorithm>
 #include <span>
@@ -60,12 +60,13 @@ struct ExclusiveSide {
   // The walk without turns: the first column's u, then one reciprocal scale per column.
   void FirstColumn(float p_px) { column_u = (p_px - at.x) * rx + float(sprite.x_origin); }
   void NextColumn() { column_u += rx; }
-  [[nodiscard]] bool ColumnInside() const { return area.HasU(column_u); }
+  // Whether the current column's u lies in the range; the room column is not needed for it.
+  [[nodiscard]] bool ColumnInside(float) const { return area.HasU(column_u); }
   // The walk with a turn: starts a column; false when the column lies outside the image.
   bool BeginColumn(float p_px) {
     if (rotated) return true;
     FirstColumn(p_px);
-    return ColumnInside();
+    return ColumnInside(p_px);
   }
   // The sample at (px, py): inside the image and, with a mask, on a set pixel.
   [[nodiscard]] bool Sample(float p_px, float p_py) const {
@@ -99,7 +100,8 @@ struct ExclusiveSide {
 
 // The walk over p_grid, column by column, to the first sample both sides take. When neither side
 // turns, each side's image column advances by its reciprocal scale per room column, accumulated;
-// otherwise a side that does not turn computes it afresh for each column.
+// otherwise a side that does not turn computes it afresh for each column. A side may also leave
+// out room columns (ColumnInside and BeginColumn are given the column's x).
 template <typename One, typename Two>
 [[nodiscard]] bool WalkSides(const SampleGrid& p_grid, One& p_one, Two& p_two) {
   const auto [xs, xe, ys, ye] = p_grid;
@@ -107,7 +109,7 @@ template <typename One, typename Two>
     p_one.FirstColumn(xs);
     p_two.FirstColumn(xs);
     for (float px = xs; px < xe; px += 1, p_one.NextColumn(), p_two.NextColumn()) {
-      if (!p_one.ColumnInside() || !p_two.ColumnInside()) continue;
+      if (!p_one.ColumnInside(px) || !p_two.ColumnInside(px)) continue;
       for (float py = ys; py < ye; py += 1)
         if (p_one.Sample(px, py) && p_two.Sample(px, py)) return true;
     }

@@ -73,7 +73,7 @@ struct TileSide {
 
   void FirstColumn(float) {}
   void NextColumn() {}
-  [[nodiscard]] bool ColumnInside() const { return true; }
+  [[nodiscard]] bool ColumnInside(float) const { return true; }
   bool BeginColumn(float) { return true; }
   [[nodiscard]] bool Sample(float p_px, float p_py) const {
     const float u = map.U(p_px, p_py), v = map.V(p_px, p_py);
