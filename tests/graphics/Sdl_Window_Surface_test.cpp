@@ -1,6 +1,7 @@
 // The SDL window's GL surface under the offscreen driver, which keeps the size it was made with:
 // a size limit that makes SDL resize the window gives the window a surface of its new size at
-// once, and the limits stay with the window when it is made again at another size.
+// once, the limits stay with the window when it is made again at another size, and new limits
+// replace old ones whatever the old ones were.
 #include <SDL.h>
 #include <SDL_opengl.h>
 
@@ -51,6 +52,30 @@ std::vector<uint32_t> SurfacePixels(int32_t p_width, int32_t p_height) {
   return pixels;
 }
 
+// Sets p_limits on p_window.
+void SetLimits(platform::PlatformWindow& p_window, const SurfaceLimits& p_limits) {
+  p_window.SetSizeLimits(p_limits.min_width, p_limits.min_height, p_limits.max_width, p_limits.max_height);
+}
+
+// A hidden SDL window of kWidth x kHeight with a GL surface; null (with a failure) if there is none.
+std::unique_ptr<platform::PlatformWindow> LimitsWindow() {
+  std::unique_ptr<platform::PlatformWindow> window = platform::CreatePlatformWindow("sdl");
+  if (!window->Init({.caption = "limits", .width = kWidth, .height = kHeight, .hidden = true}) ||
+      !window->HasFeature(platform::WindowFeature::GlSurface)) {
+    ADD_FAILURE() << "no SDL window with a GL surface";
+    return nullptr;
+  }
+  return window;
+}
+
+// Checks that p_window's client area is p_width x p_height (p_when names the moment).
+void ExpectSize(const platform::PlatformWindow& p_window, int32_t p_width, int32_t p_height,
+                const char* p_when) {
+  SCOPED_TRACE(p_when);
+  EXPECT_EQ(p_window.ClientWidth(), p_width);
+  EXPECT_EQ(p_window.ClientHeight(), p_height);
+}
+
 // Limits that make SDL resize the window: the window reports its new size, and the frame presented
 // next covers the whole window, up to its new edges (it is presented before the display is reset
 // at the new size: the frame is stretched over the window).
@@ -74,8 +99,7 @@ TEST(SdlWindowSurface, ALimitThatResizesTheWindowGivesItASurfaceOfItsNewSize) {
     gal_test::Renderer r("sdl");
     ASSERT_TRUE(r.Ready());
     ASSERT_TRUE(r.window->HasFeature(platform::WindowFeature::GlSurface));
-    const SurfaceLimits& limits = c.limits;
-    r.window->SetSizeLimits(limits.min_width, limits.min_height, limits.max_width, limits.max_height);
+    SetLimits(*r.window, c.limits);
     ASSERT_EQ(r.window->ClientWidth(), c.width);
     ASSERT_EQ(r.window->ClientHeight(), c.height);
     // The resize is reported, once, as SDL reports it.
@@ -132,17 +156,54 @@ TEST(SdlWindowSurface, SizeLimitsStayWithAWindowMadeAgainAtAnotherSize) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::unique_ptr<platform::PlatformWindow> window = platform::CreatePlatformWindow("sdl");
-    ASSERT_TRUE(window->Init({.caption = "limits", .width = kWidth, .height = kHeight, .hidden = true}));
-    ASSERT_TRUE(window->HasFeature(platform::WindowFeature::GlSurface));
-    const SurfaceLimits& limits = c.limits;
-    window->SetSizeLimits(limits.min_width, limits.min_height, limits.max_width, limits.max_height);
+    std::unique_ptr<platform::PlatformWindow> window = LimitsWindow();
+    ASSERT_NE(window, nullptr);
+    SetLimits(*window, c.limits);
     window->SetClientSize(c.within_width, c.within_height);
-    EXPECT_EQ(window->ClientWidth(), c.within_width);
-    EXPECT_EQ(window->ClientHeight(), c.within_height);
+    ExpectSize(*window, c.within_width, c.within_height, "a size within the limits");
     window->SetClientSize(c.asked_width, c.asked_height);
-    EXPECT_EQ(window->ClientWidth(), c.width);
-    EXPECT_EQ(window->ClientHeight(), c.height);
+    ExpectSize(*window, c.width, c.height, "a size past the limits");
+    window->Shutdown();
+  }
+}
+
+// New limits whose minimum is above the old maximum replace the old limits whole: the window
+// grows to the new minimum and keeps clamping sizes to it.
+TEST(SdlWindowSurface, SizeLimitsAboveTheOldMaximumReplaceTheOldLimits) {
+  struct Case {
+    const char* name;
+    SurfaceLimits before;  // limits that shrink the window
+    SurfaceLimits limits;  // a minimum above the old maximum
+    int32_t asked_width;   // a size below the new minimum
+    int32_t asked_height;
+    int32_t width;  // the size the window takes, after the limits and for the asked size
+    int32_t height;
+  };
+  const Case cases[] = {
+      {"width",
+       {.max_width = kWidth - 16},
+       {.min_width = kWidth + 16, .max_width = kWidth + 40},
+       8,
+       kHeight,
+       kWidth + 16,
+       kHeight},
+      {"height",
+       {.max_height = kHeight - 8},
+       {.min_height = kHeight + 8, .max_height = kHeight + 24},
+       kWidth,
+       4,
+       kWidth,
+       kHeight + 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<platform::PlatformWindow> window = LimitsWindow();
+    ASSERT_NE(window, nullptr);
+    SetLimits(*window, c.before);
+    SetLimits(*window, c.limits);
+    ExpectSize(*window, c.width, c.height, "the new limits");
+    window->SetClientSize(c.asked_width, c.asked_height);
+    ExpectSize(*window, c.width, c.height, "a size below the new minimum");
     window->Shutdown();
   }
 }

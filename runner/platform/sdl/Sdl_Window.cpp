@@ -233,6 +233,9 @@ class SdlWindow final : public PlatformWindow {
   void SetSizeLimits(int32_t p_min_width, int32_t p_min_height, int32_t p_max_width,
                      int32_t p_max_height) override {
     if (!m_window) return;
+    // SDL refuses a minimum above the current maximum (and a maximum of 0), so the maximum is
+    // lifted first: the new limits then hold whatever the old ones were.
+    SDL_SetWindowMaximumSize(m_window, kUnlimitedSide, kUnlimitedSide);
     SDL_SetWindowMinimumSize(m_window, std::max(p_min_width, 1), std::max(p_min_height, 1));
     SDL_SetWindowMaximumSize(m_window, p_max_width > 0 ? p_max_width : kUnlimitedSide,
                              p_max_height > 0 ? p_max_height : kUnlimitedSide);
