@@ -1,6 +1,7 @@
 #include "runner/script/Memory_RecordPool.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -17,10 +18,15 @@ namespace {
 constexpr uint64_t kPageMagic = 0x5245434f52445047;  // "RECORDPG"
 constexpr uint32_t kPagesPerChunk = 16;
 constexpr uintptr_t kAreaBytes = kRecordAreaSlots * kRecordBlockBytes;
+constexpr uint64_t kChunkRequest = (kPagesPerChunk + 1) * kRecordPageBytes;  // with room to align
 constexpr unsigned char kRecordFreedFill = 0xDD;
-// Chunks the pool can keep track of (16 MB of blocks each: 2 M blocks in all); beyond them a page
-// cannot be made, as when the heap has none.
+// A free block's record holds only the fill: its first word as a live record never holds it (no
+// flag that high is used), so a block given back twice is found.
+constexpr uint64_t kFreedRecordWord = 0xDDDDDDDDDDDDDDDDull;
+// Chunks the pool can keep track of (1 MB of pages each, 1,920 blocks: 4 GB, 7.8 M blocks in all);
+// beyond them a page cannot be made, as when the heap has none.
 constexpr uint32_t kMaxChunks = 4096;
+constexpr uint32_t kFreeStackFirstCapacity = 1024;
 
 // The header of a page, in the records of the slots the records' area takes.
 struct PageHeader {
@@ -29,12 +35,6 @@ struct PageHeader {
 };
 static_assert(sizeof(PageHeader) <= kRecordAreaSlots * kRecordBytes,
               "the header fits the area's own records");
-
-// A free block's record: the next free block.
-struct FreeLink {
-  void* next;
-};
-static_assert(sizeof(FreeLink) <= kRecordBytes);
 
 PageHeader* RecordPageHeaderOf(const void* p_inside) {
   return reinterpret_cast<PageHeader*>(reinterpret_cast<uintptr_t>(p_inside) & ~(kRecordPageBytes - 1));
@@ -55,25 +55,37 @@ class RecordPool {
       block = TakeLocked();
     }
     if (!block) {
-      ReportExhaustion(kRecordBlockBytes);
+      ReportExhaustion(kChunkRequest);
       throw std::bad_alloc();
     }
+    void* record = RecordOf(block);
     UnpoisonPoolBlock(block, kRecordBlockBytes);
+    UnpoisonPoolBlock(record, kRecordBytes);
     std::memset(block, 0, kRecordBlockBytes);
-    std::memset(RecordOf(block), 0, kRecordBytes);
+    std::memset(record, 0, kRecordBytes);
     return block;
   }
 
   void Release(void* p_block) {
-    RUNNER_ASSERT(IsBlockStart(p_block) && RecordPageHeaderOf(p_block)->magic == kPageMagic,
+    RUNNER_ASSERT(IsBlockStart(p_block) && Holds(p_block) && RecordPageHeaderOf(p_block)->magic == kPageMagic,
                   "a block given back to the record pool is not one of its blocks");
+    // A second release reads a poisoned record under AddressSanitizer, which reports it there.
+    void* record = RecordOf(p_block);
+    uint64_t head;
+    std::memcpy(&head, record, sizeof head);
+    RUNNER_ASSERT(head != kFreedRecordWord, "a block given back to the record pool twice");
     if (PoisoningFreedBlocks()) std::memset(p_block, kRecordFreedFill, kRecordBlockBytes);
+    std::memset(record, kRecordFreedFill, kRecordBytes);
     PoisonPoolBlock(p_block, kRecordBlockBytes);
+    PoisonPoolBlock(record, kRecordBytes);
     std::scoped_lock guard(m_lock);
-    static_cast<FreeLink*>(RecordOf(p_block))->next = m_free;
-    m_free = p_block;
     --m_used;
+    // Where sanitizers are to see every block, a block given back is never handed out again: a
+    // stale pointer meets poisoned memory for the rest of the run.
+    if constexpr (kPlainMalloc) return;
     ++m_free_count;
+    if (m_free_top == m_free_capacity) GrowFreeStackLocked();
+    m_free_blocks[m_free_top++] = p_block;
   }
 
   bool Holds(const void* p_inside) {
@@ -94,9 +106,9 @@ class RecordPool {
  private:
   // A free block, still poisoned, or null when no page could be made. Lock held.
   void* TakeLocked() {
-    void* block = m_free;
-    if (block) {
-      m_free = static_cast<FreeLink*>(RecordOf(block))->next;
+    void* block = nullptr;
+    if (m_free_top != 0) {
+      block = m_free_blocks[--m_free_top];
     } else {
       if (m_carve_left == 0 && !AddChunkLocked()) return nullptr;
       block = reinterpret_cast<void*>(m_carve_next);
@@ -109,11 +121,21 @@ class RecordPool {
     return block;
   }
 
+  // The free stack's addresses live in C-heap memory, outside the blocks, so that a free block
+  // and its record stay wholly poisoned. Growth failing stops the process. Lock held.
+  void GrowFreeStackLocked() {
+    const uint32_t capacity = m_free_capacity ? m_free_capacity * 2 : kFreeStackFirstCapacity;
+    auto* grown = static_cast<void**>(std::realloc(m_free_blocks, capacity * sizeof(void*)));
+    RUNNER_ASSERT(grown, "the record pool's free stack could not grow");
+    m_free_blocks = grown;
+    m_free_capacity = capacity;
+  }
+
   // Makes a chunk of pages, its blocks carved lowest first; false when the heap has none. Lock held.
   bool AddChunkLocked() {
     const uint32_t chunk = m_chunk_count.load(std::memory_order_relaxed);
     if (chunk == kMaxChunks) return false;
-    void* memory = AllocatePoolPage(kPagesPerChunk * kRecordPageBytes + kRecordPageBytes);
+    void* memory = AllocatePoolPage(kChunkRequest);
     if (!memory) return false;
     const uintptr_t first =
         (reinterpret_cast<uintptr_t>(memory) + kRecordPageBytes - 1) & ~(kRecordPageBytes - 1);
@@ -121,6 +143,9 @@ class RecordPool {
       const uintptr_t start = first + page * kRecordPageBytes;
       std::memset(reinterpret_cast<void*>(start), 0, kAreaBytes);
       *reinterpret_cast<PageHeader*>(start) = {kPageMagic, chunk};
+      // The records of blocks not handed out yet, and the blocks.
+      PoisonPoolBlock(reinterpret_cast<void*>(start + kRecordAreaSlots * kRecordBytes),
+                      kAreaBytes - kRecordAreaSlots * kRecordBytes);
       PoisonPoolBlock(reinterpret_cast<void*>(start + kAreaBytes), kRecordPageBytes - kAreaBytes);
     }
     m_chunks[chunk] = first;
@@ -132,7 +157,9 @@ class RecordPool {
   }
 
   std::mutex m_lock;
-  void* m_free = nullptr;      // the free list's first block (the links are in the records)
+  void** m_free_blocks = nullptr;  // the free stack: addresses of given-back blocks
+  uint32_t m_free_top = 0;
+  uint32_t m_free_capacity = 0;
   uintptr_t m_carve_next = 0;  // the newest chunk's next block never handed out
   uint32_t m_carve_left = 0;   // blocks of the newest chunk never handed out
   int64_t m_used = 0;

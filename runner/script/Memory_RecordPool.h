@@ -9,10 +9,13 @@
 // 128 block slots, of which the first 8 are that area itself (their records hold the page's
 // header), so a page carries 120 blocks.
 //
-// Invariants: a block and its record are zeroed when handed out; a free block is poisoned under
-// AddressSanitizer and filled with 0xDD while freed blocks are poisoned (SetPoisonFreedBlocks);
-// a free block's record holds the free list's link. Pages come in chunks of 16 from the memory
-// manager's heap and are never given back. used + free = the blocks of every page made.
+// Invariants: a block and its record are zeroed when handed out; a free block and its record are
+// poisoned under AddressSanitizer, the record filled with 0xDD (the block too while freed blocks
+// are poisoned: SetPoisonFreedBlocks), so that a block given back twice stops the process. The
+// free blocks' addresses wait on a stack outside them. Pages come in chunks of 16 from the memory
+// manager's heap and are never given back. used + free = the blocks of every page made, except
+// when built with RUNNER_PLAIN_MALLOC: there a block given back is never handed out again (nor
+// counted), so that a stale pointer meets poisoned memory for the rest of the run.
 //
 // Threads: any thread allocates and releases; one lock guards the pool (a release on the
 // collector's thread takes it as the main thread's allocations do).

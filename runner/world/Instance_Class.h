@@ -203,7 +203,8 @@ class CInstance final : public script::VVObjectBase {
   static void* operator new(size_t p_size);
   static void operator delete(void* p_block);
   // The record of the walked fields.
-  [[nodiscard, gnu::always_inline]] InstanceHotFields* HotFields() const { return HotFieldsOf(this); }
+  [[nodiscard, gnu::always_inline]] InstanceHotFields* HotFields() { return HotFieldsOf(this); }
+  [[nodiscard, gnu::always_inline]] const InstanceHotFields* HotFields() const { return HotFieldsOf(this); }
 
   // Built-in fields. What every event phase's walk reads (the live flags, the creation stamp,
   // the object) and the position are in the record, so that a walk whose events move their

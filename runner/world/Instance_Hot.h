@@ -7,9 +7,11 @@
 // The instance names each of them with a `HotField` member that holds nothing: reading it,
 // assigning to it and the compound assignments go to the field in the record of the block the
 // member lies in, found by arithmetic from the member's own address. So `instance->x += 1` reads
-// as before; what would need the field's storage does not compile (taking its address, a copy of
-// the member, binding it to a reference or deducing a template's type from it): the field's
-// storage is `Slot()`, and a value is taken with a conversion (`float(instance->x)`).
+// as before; what would need the field's storage does not compile (taking its address with `&`,
+// copying the member by value, binding it to a non-const reference of the field's type, deducing
+// a template's value type from it): the field's storage is `Slot()`, and a value is taken with a
+// conversion (`float(instance->x)`). `std::addressof` gets past the deleted `&`: nothing here uses
+// it on a member, and nothing may.
 //
 // Invariants: a `HotField` lives only inside an instance made in the record pool (the instance's
 // own `new` makes it there and checks it); a record holds nothing else.
@@ -35,8 +37,11 @@ static_assert(sizeof(InstanceHotFields) <= script::kRecordBytes &&
               std::is_trivially_copyable_v<InstanceHotFields>);
 
 // The walked fields of the instance whose block holds p_inside.
-[[nodiscard, gnu::always_inline]] inline InstanceHotFields* HotFieldsOf(const void* p_inside) {
+[[nodiscard, gnu::always_inline]] inline InstanceHotFields* HotFieldsOf(void* p_inside) {
   return static_cast<InstanceHotFields*>(script::RecordOf(p_inside));
+}
+[[nodiscard, gnu::always_inline]] inline const InstanceHotFields* HotFieldsOf(const void* p_inside) {
+  return static_cast<const InstanceHotFields*>(script::RecordOf(p_inside));
 }
 
 template <auto Member>
@@ -62,37 +67,46 @@ class HotField<Member> {
     *Slot() = p_value;
     return *this;
   }
-  HotField& operator+=(T p_value) {
+  // The compound assignments compute as the field's own would (a double added in double).
+  template <typename U>
+  HotField& operator+=(const U& p_value) {
     *Slot() += p_value;
     return *this;
   }
-  HotField& operator-=(T p_value) {
+  template <typename U>
+  HotField& operator-=(const U& p_value) {
     *Slot() -= p_value;
     return *this;
   }
-  HotField& operator*=(T p_value) {
+  template <typename U>
+  HotField& operator*=(const U& p_value) {
     *Slot() *= p_value;
     return *this;
   }
-  HotField& operator/=(T p_value) {
+  template <typename U>
+  HotField& operator/=(const U& p_value) {
     *Slot() /= p_value;
     return *this;
   }
-  HotField& operator|=(T p_value) requires std::is_integral_v<T> {
+  template <typename U>
+  HotField& operator|=(const U& p_value) requires std::is_integral_v<T> {
     *Slot() |= p_value;
     return *this;
   }
-  HotField& operator&=(T p_value) requires std::is_integral_v<T> {
+  template <typename U>
+  HotField& operator&=(const U& p_value) requires std::is_integral_v<T> {
     *Slot() &= p_value;
     return *this;
   }
-  HotField& operator^=(T p_value) requires std::is_integral_v<T> {
+  template <typename U>
+  HotField& operator^=(const U& p_value) requires std::is_integral_v<T> {
     *Slot() ^= p_value;
     return *this;
   }
 
   // The field's storage in the record.
-  [[nodiscard, gnu::always_inline]] T* Slot() const { return &(HotFieldsOf(this)->*Member); }
+  [[nodiscard, gnu::always_inline]] T* Slot() { return &(HotFieldsOf(this)->*Member); }
+  [[nodiscard, gnu::always_inline]] const T* Slot() const { return &(HotFieldsOf(this)->*Member); }
 };
 
 // An instance's flags, as its setters take them.

@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <cstring>
 #include <set>
 #include <thread>
 #include <vector>
+
+#include "runner/script/Memory_Manager.h"
+#include "tests/support/Allocation_Limit.h"
 
 namespace script {
 namespace {
@@ -48,6 +55,47 @@ TEST(RecordPool, ABlockTakenAgainStartsZeroedWithItsRecord) {
   for (uintptr_t i = 0; i < kRecordBlockBytes; ++i) ASSERT_EQ(bytes[i], 0) << i;
   for (uintptr_t i = 0; i < kRecordBytes; ++i) ASSERT_EQ(record[i], 0) << i;
   ReleaseRecordBlock(again);
+}
+
+// A block given back keeps nothing of its record for a stale reader: the record is filled (and
+// poisoned under AddressSanitizer), and a second release of the block stops the process.
+TEST(RecordPool, AGivenBackRecordIsFilledAndASecondReleaseStops) {
+  void* block = AllocateRecordBlock();
+  auto* record = static_cast<unsigned char*>(RecordOf(block));
+  std::memset(record, 0x11, kRecordBytes);
+  ReleaseRecordBlock(block);
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_TRUE(__asan_address_is_poisoned(record));
+  EXPECT_TRUE(__asan_address_is_poisoned(block));
+  ASAN_UNPOISON_MEMORY_REGION(record, kRecordBytes);
+#endif
+  for (uintptr_t i = 0; i < kRecordBytes; ++i) EXPECT_EQ(record[i], 0xDD) << i;
+#if defined(__SANITIZE_ADDRESS__)
+  ASAN_POISON_MEMORY_REGION(record, kRecordBytes);
+#endif
+  EXPECT_DEATH(ReleaseRecordBlock(block), "twice|use-after-poison");
+  EXPECT_EQ(AllocateRecordBlock(), block);
+  ReleaseRecordBlock(block);
+}
+
+// With no free block left and no page to be had, a request is reported and throws; the pool's
+// counts stay as they were.
+TEST(RecordPool, ARequestWithNoPageToBeHadThrows) {
+  std::vector<void*> taken;
+  while (GetRecordPoolCounts().free > 0) taken.push_back(AllocateRecordBlock());
+  const RecordPoolCounts before = GetRecordPoolCounts();
+  {
+    testing_support::AllocationLimit limit(4096);
+    EXPECT_THROW((void)AllocateRecordBlock(), std::bad_alloc);
+  }
+  const RecordPoolCounts after = GetRecordPoolCounts();
+  EXPECT_EQ(after.used, before.used);
+  EXPECT_EQ(after.pages, before.pages);
+  const uint64_t allocations = ThreadAllocationCount();
+  void* more = AllocateRecordBlock();                   // a page again, once the limit is gone
+  EXPECT_EQ(ThreadAllocationCount(), allocations + 2);  // the block, and the page it came with
+  taken.push_back(more);
+  for (void* block : taken) ReleaseRecordBlock(block);
 }
 
 TEST(RecordPool, CountsBlocksAndAddressesOutsideIt) {
