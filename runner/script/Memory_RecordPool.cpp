@@ -1,7 +1,7 @@
 #include "runner/script/Memory_RecordPool.h"
 
 #include <atomic>
-#include <cstdlib>
+#include <bit>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -20,18 +20,20 @@ constexpr uint32_t kPagesPerChunk = 16;
 constexpr uintptr_t kAreaBytes = kRecordAreaSlots * kRecordBlockBytes;
 constexpr uint64_t kChunkRequest = (kPagesPerChunk + 1) * kRecordPageBytes;  // with room to align
 constexpr unsigned char kRecordFreedFill = 0xDD;
-// A free block's record holds only the fill: its first word as a live record never holds it (no
-// flag that high is used), so a block given back twice is found.
-constexpr uint64_t kFreedRecordWord = 0xDDDDDDDDDDDDDDDDull;
 // Chunks the pool can keep track of (1 MB of pages each, 1,920 blocks: 4 GB, 7.8 M blocks in all);
 // beyond them a page cannot be made, as when the heap has none.
 constexpr uint32_t kMaxChunks = 4096;
-constexpr uint32_t kFreeStackFirstCapacity = 1024;
+constexpr uint32_t kSlotsPerPage = uint32_t(kRecordPageBytes / kRecordBlockBytes);
+constexpr uint32_t kMaskWords = kSlotsPerPage / 64;
 
-// The header of a page, in the records of the slots the records' area takes.
+// The header of a page, in the records of the slots the records' area takes: which of its block
+// slots are free and which were given back never to be handed out again, a bit each (the area's
+// own slots are neither).
 struct PageHeader {
   uint64_t magic;
   uint32_t chunk;  // the chunk the page belongs to
+  uint64_t free_slots[kMaskWords];
+  uint64_t retired_slots[kMaskWords];
 };
 static_assert(sizeof(PageHeader) <= kRecordAreaSlots * kRecordBytes,
               "the header fits the area's own records");
@@ -40,12 +42,18 @@ PageHeader* RecordPageHeaderOf(const void* p_inside) {
   return reinterpret_cast<PageHeader*>(reinterpret_cast<uintptr_t>(p_inside) & ~(kRecordPageBytes - 1));
 }
 
+uint32_t SlotOf(const void* p_block) {
+  return uint32_t((reinterpret_cast<uintptr_t>(p_block) & (kRecordPageBytes - 1)) >> kRecordBlockShift);
+}
+
 // Whether p_block is a block slot's start (not the records' area).
 bool IsBlockStart(const void* p_block) {
   const uintptr_t offset = reinterpret_cast<uintptr_t>(p_block) & (kRecordPageBytes - 1);
   return offset % kRecordBlockBytes == 0 && offset >= kAreaBytes;
 }
 
+// Free blocks go out lowest address first, so that instances made after others were freed still
+// lie in the order they are made, as a walk over them in that order reads them best.
 class RecordPool {
  public:
   void* Allocate() {
@@ -69,23 +77,28 @@ class RecordPool {
   void Release(void* p_block) {
     RUNNER_ASSERT(IsBlockStart(p_block) && Holds(p_block) && RecordPageHeaderOf(p_block)->magic == kPageMagic,
                   "a block given back to the record pool is not one of its blocks");
-    // A second release reads a poisoned record under AddressSanitizer, which reports it there.
+    PageHeader* page = RecordPageHeaderOf(p_block);
+    const uint32_t slot = SlotOf(p_block);
+    const uint64_t bit = uint64_t{1} << (slot % 64);
     void* record = RecordOf(p_block);
-    uint64_t head;
-    std::memcpy(&head, record, sizeof head);
-    RUNNER_ASSERT(head != kFreedRecordWord, "a block given back to the record pool twice");
+    std::scoped_lock guard(m_lock);
+    RUNNER_ASSERT(((page->free_slots[slot / 64] | page->retired_slots[slot / 64]) & bit) == 0,
+                  "a block given back to the record pool twice");
     if (PoisoningFreedBlocks()) std::memset(p_block, kRecordFreedFill, kRecordBlockBytes);
     std::memset(record, kRecordFreedFill, kRecordBytes);
     PoisonPoolBlock(p_block, kRecordBlockBytes);
     PoisonPoolBlock(record, kRecordBytes);
-    std::scoped_lock guard(m_lock);
     --m_used;
     // Where sanitizers are to see every block, a block given back is never handed out again: a
     // stale pointer meets poisoned memory for the rest of the run.
-    if constexpr (kPlainMalloc) return;
+    if constexpr (kPlainMalloc) {
+      page->retired_slots[slot / 64] |= bit;
+      return;
+    }
+    page->free_slots[slot / 64] |= bit;
     ++m_free_count;
-    if (m_free_top == m_free_capacity) GrowFreeStackLocked();
-    m_free_blocks[m_free_top++] = p_block;
+    ++m_chunk_free[page->chunk];
+    if (page->chunk < m_first_free_chunk) m_first_free_chunk = page->chunk;
   }
 
   bool Holds(const void* p_inside) {
@@ -104,34 +117,30 @@ class RecordPool {
   }
 
  private:
-  // A free block, still poisoned, or null when no page could be made. Lock held.
+  // The lowest free block, still poisoned, or null when no page could be made. Lock held.
   void* TakeLocked() {
-    void* block = nullptr;
-    if (m_free_top != 0) {
-      block = m_free_blocks[--m_free_top];
-    } else {
-      if (m_carve_left == 0 && !AddChunkLocked()) return nullptr;
-      block = reinterpret_cast<void*>(m_carve_next);
-      --m_carve_left;
-      m_carve_next += kRecordBlockBytes;
-      if ((m_carve_next & (kRecordPageBytes - 1)) == 0) m_carve_next += kAreaBytes;
+    const uint32_t chunks = m_chunk_count.load(std::memory_order_relaxed);
+    while (m_first_free_chunk < chunks && m_chunk_free[m_first_free_chunk] == 0) ++m_first_free_chunk;
+    if (m_first_free_chunk == chunks && !AddChunkLocked()) return nullptr;
+    const uint32_t chunk = m_first_free_chunk;
+    for (uint32_t page = 0; page < kPagesPerChunk; ++page) {
+      const uintptr_t start = m_chunks[chunk] + page * kRecordPageBytes;
+      auto* header = reinterpret_cast<PageHeader*>(start);
+      for (uint32_t word = 0; word < kMaskWords; ++word) {
+        if (header->free_slots[word] == 0) continue;
+        const uint32_t bit = uint32_t(std::countr_zero(header->free_slots[word]));
+        header->free_slots[word] &= header->free_slots[word] - 1;
+        --m_chunk_free[chunk];
+        ++m_used;
+        --m_free_count;
+        return reinterpret_cast<void*>(start + (word * 64 + bit) * kRecordBlockBytes);
+      }
     }
-    ++m_used;
-    --m_free_count;
-    return block;
+    RUNNER_ASSERT(false, "the record pool's free counts disagree with its pages");
+    return nullptr;
   }
 
-  // The free stack's addresses live in C-heap memory, outside the blocks, so that a free block
-  // and its record stay wholly poisoned. Growth failing stops the process. Lock held.
-  void GrowFreeStackLocked() {
-    const uint32_t capacity = m_free_capacity ? m_free_capacity * 2 : kFreeStackFirstCapacity;
-    auto* grown = static_cast<void**>(std::realloc(m_free_blocks, capacity * sizeof(void*)));
-    RUNNER_ASSERT(grown, "the record pool's free stack could not grow");
-    m_free_blocks = grown;
-    m_free_capacity = capacity;
-  }
-
-  // Makes a chunk of pages, its blocks carved lowest first; false when the heap has none. Lock held.
+  // Makes a chunk of pages, every block slot free; false when the heap has none. Lock held.
   bool AddChunkLocked() {
     const uint32_t chunk = m_chunk_count.load(std::memory_order_relaxed);
     if (chunk == kMaxChunks) return false;
@@ -142,29 +151,29 @@ class RecordPool {
     for (uint32_t page = 0; page < kPagesPerChunk; ++page) {
       const uintptr_t start = first + page * kRecordPageBytes;
       std::memset(reinterpret_cast<void*>(start), 0, kAreaBytes);
-      *reinterpret_cast<PageHeader*>(start) = {kPageMagic, chunk};
+      auto* header = reinterpret_cast<PageHeader*>(start);
+      header->magic = kPageMagic;
+      header->chunk = chunk;
+      for (uint32_t slot = uint32_t(kRecordAreaSlots); slot < kSlotsPerPage; ++slot)
+        header->free_slots[slot / 64] |= uint64_t{1} << (slot % 64);
       // The records of blocks not handed out yet, and the blocks.
       PoisonPoolBlock(reinterpret_cast<void*>(start + kRecordAreaSlots * kRecordBytes),
                       kAreaBytes - kRecordAreaSlots * kRecordBytes);
       PoisonPoolBlock(reinterpret_cast<void*>(start + kAreaBytes), kRecordPageBytes - kAreaBytes);
     }
     m_chunks[chunk] = first;
+    m_chunk_free[chunk] = kPagesPerChunk * kRecordBlocksPerPage;
+    m_free_count += kPagesPerChunk * kRecordBlocksPerPage;
     m_chunk_count.store(chunk + 1, std::memory_order_release);
-    m_carve_next = first + kAreaBytes;
-    m_carve_left = kPagesPerChunk * kRecordBlocksPerPage;
-    m_free_count += m_carve_left;
     return true;
   }
 
   std::mutex m_lock;
-  void** m_free_blocks = nullptr;  // the free stack: addresses of given-back blocks
-  uint32_t m_free_top = 0;
-  uint32_t m_free_capacity = 0;
-  uintptr_t m_carve_next = 0;  // the newest chunk's next block never handed out
-  uint32_t m_carve_left = 0;   // blocks of the newest chunk never handed out
   int64_t m_used = 0;
   int64_t m_free_count = 0;
-  uintptr_t m_chunks[kMaxChunks] = {};  // each chunk's first page
+  uint32_t m_first_free_chunk = 0;         // no chunk below it has a free block
+  uintptr_t m_chunks[kMaxChunks] = {};     // each chunk's first page
+  uint32_t m_chunk_free[kMaxChunks] = {};  // each chunk's free blocks
   std::atomic<uint32_t> m_chunk_count{0};
 };
 

@@ -6,6 +6,7 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -49,7 +50,7 @@ TEST(RecordPool, ABlockTakenAgainStartsZeroedWithItsRecord) {
   std::memset(RecordOf(block), 0x5A, kRecordBytes);
   ReleaseRecordBlock(block);
   void* again = AllocateRecordBlock();
-  EXPECT_EQ(again, block);  // the block given back last goes out first
+  EXPECT_EQ(again, block);  // the lowest free block goes out first
   const auto* bytes = static_cast<const unsigned char*>(again);
   const auto* record = static_cast<const unsigned char*>(RecordOf(again));
   for (uintptr_t i = 0; i < kRecordBlockBytes; ++i) ASSERT_EQ(bytes[i], 0) << i;
@@ -96,6 +97,20 @@ TEST(RecordPool, ARequestWithNoPageToBeHadThrows) {
   EXPECT_EQ(ThreadAllocationCount(), allocations + 2);  // the block, and the page it came with
   taken.push_back(more);
   for (void* block : taken) ReleaseRecordBlock(block);
+}
+
+// Blocks given back in any order go out again lowest address first, below the blocks never
+// handed out.
+TEST(RecordPool, BlocksGivenBackGoOutAgainLowestFirst) {
+  std::vector<void*> blocks;
+  for (uint32_t i = 0; i < 2 * kRecordBlocksPerPage + 17; ++i) blocks.push_back(AllocateRecordBlock());
+  std::vector<void*> given(blocks.begin(), blocks.end());
+  for (size_t i = 0; i < given.size(); ++i) std::swap(given[i], given[(i * 7919 + 13) % given.size()]);
+  given.resize(given.size() / 2);
+  for (void* block : given) ReleaseRecordBlock(block);
+  std::sort(given.begin(), given.end());
+  for (void* block : given) EXPECT_EQ(AllocateRecordBlock(), block);
+  for (void* block : blocks) ReleaseRecordBlock(block);
 }
 
 TEST(RecordPool, CountsBlocksAndAddressesOutsideIt) {
