@@ -52,7 +52,8 @@ bool IsBlockStart(const void* p_block) {
   return offset % kRecordBlockBytes == 0 && offset >= kAreaBytes;
 }
 
-// Free blocks go out lowest address first, so that instances made after others were freed still
+// Free blocks go out from the chunk made first that has one, lowest address first within it, so
+// that instances made after others were freed still
 // lie in the order they are made, as a walk over them in that order reads them best.
 class RecordPool {
  public:
@@ -117,7 +118,7 @@ class RecordPool {
   }
 
  private:
-  // The lowest free block, still poisoned, or null when no page could be made. Lock held.
+  // The first chunk's lowest free block, still poisoned, or null when no page could be made. Lock held.
   void* TakeLocked() {
     const uint32_t chunks = m_chunk_count.load(std::memory_order_relaxed);
     while (m_first_free_chunk < chunks && m_chunk_free[m_first_free_chunk] == 0) ++m_first_free_chunk;

@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -45,6 +46,7 @@ TEST(RecordPool, EachBlockFindsItsOwnRecordInItsPagesHead) {
 
 // A block given back and taken again comes zeroed, with its record zeroed too.
 TEST(RecordPool, ABlockTakenAgainStartsZeroedWithItsRecord) {
+  if (kPlainMalloc) GTEST_SKIP() << "blocks given back are never handed out again in this build";
   void* block = AllocateRecordBlock();
   std::memset(block, 0x5A, kRecordBlockBytes);
   std::memset(RecordOf(block), 0x5A, kRecordBytes);
@@ -60,7 +62,7 @@ TEST(RecordPool, ABlockTakenAgainStartsZeroedWithItsRecord) {
 
 // A block given back keeps nothing of its record for a stale reader: the record is filled (and
 // poisoned under AddressSanitizer), and a second release of the block stops the process.
-TEST(RecordPool, AGivenBackRecordIsFilledAndASecondReleaseStops) {
+TEST(RecordPoolDeathTest, AGivenBackRecordIsFilledAndASecondReleaseStops) {
   void* block = AllocateRecordBlock();
   auto* record = static_cast<unsigned char*>(RecordOf(block));
   std::memset(record, 0x11, kRecordBytes);
@@ -74,9 +76,7 @@ TEST(RecordPool, AGivenBackRecordIsFilledAndASecondReleaseStops) {
 #if defined(__SANITIZE_ADDRESS__)
   ASAN_POISON_MEMORY_REGION(record, kRecordBytes);
 #endif
-  EXPECT_DEATH(ReleaseRecordBlock(block), "twice|use-after-poison");
-  EXPECT_EQ(AllocateRecordBlock(), block);
-  ReleaseRecordBlock(block);
+  EXPECT_DEATH(ReleaseRecordBlock(block), "twice");
 }
 
 // With no free block left and no page to be had, a request is reported and throws; the pool's
@@ -91,6 +91,7 @@ TEST(RecordPool, ARequestWithNoPageToBeHadThrows) {
   }
   const RecordPoolCounts after = GetRecordPoolCounts();
   EXPECT_EQ(after.used, before.used);
+  EXPECT_EQ(after.free, before.free);
   EXPECT_EQ(after.pages, before.pages);
   const uint64_t allocations = ThreadAllocationCount();
   void* more = AllocateRecordBlock();                   // a page again, once the limit is gone
@@ -99,9 +100,12 @@ TEST(RecordPool, ARequestWithNoPageToBeHadThrows) {
   for (void* block : taken) ReleaseRecordBlock(block);
 }
 
-// Blocks given back in any order go out again lowest address first, below the blocks never
-// handed out.
+// Blocks given back in any order go out again lowest address first within a chunk: here a chunk
+// made once every earlier one is full.
 TEST(RecordPool, BlocksGivenBackGoOutAgainLowestFirst) {
+  if (kPlainMalloc) GTEST_SKIP() << "blocks given back are never handed out again in this build";
+  std::vector<void*> earlier;
+  while (GetRecordPoolCounts().free > 0) earlier.push_back(AllocateRecordBlock());
   std::vector<void*> blocks;
   for (uint32_t i = 0; i < 2 * kRecordBlocksPerPage + 17; ++i) blocks.push_back(AllocateRecordBlock());
   std::vector<void*> given(blocks.begin(), blocks.end());
@@ -111,6 +115,7 @@ TEST(RecordPool, BlocksGivenBackGoOutAgainLowestFirst) {
   std::sort(given.begin(), given.end());
   for (void* block : given) EXPECT_EQ(AllocateRecordBlock(), block);
   for (void* block : blocks) ReleaseRecordBlock(block);
+  for (void* block : earlier) ReleaseRecordBlock(block);
 }
 
 TEST(RecordPool, CountsBlocksAndAddressesOutsideIt) {
@@ -155,9 +160,14 @@ TEST(RecordPool, ReleasesOnAnotherThreadNeverHandABlockOutTwice) {
   EXPECT_EQ(GetRecordPoolCounts().used, before.used);
 }
 
+// Neither an address inside a block nor a block of the C heap is taken back, and the check reads
+// nothing outside the pool first.
 TEST(RecordPoolDeathTest, AForeignBlockStopsTheProcess) {
   void* block = AllocateRecordBlock();
   EXPECT_DEATH(ReleaseRecordBlock(static_cast<char*>(block) + 8), "not one of its blocks");
+  void* foreign = std::aligned_alloc(kRecordBlockBytes, kRecordBlockBytes);
+  EXPECT_DEATH(ReleaseRecordBlock(foreign), "not one of its blocks");
+  std::free(foreign);
   ReleaseRecordBlock(block);
 }
 

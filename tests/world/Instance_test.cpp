@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "runner/script/Script.h"
@@ -163,6 +164,22 @@ TEST_F(InstanceTest, NeighbouringInstancesKeepTheirOwnWalkedFields) {
     EXPECT_EQ(fresh.flags & (kInstanceDeleted | kInstanceDestroyed | kInstanceSolid), 0u) << i;
     EXPECT_TRUE(fresh.flags & kInstanceDrawnBySequence) << i;  // the one flag set before any object's
   }
+}
+
+// A walked field computes as a plain field of its type would: a compound assignment in the right
+// side's type (a double sum rounded once), and a const instance's field is read-only.
+TEST_F(InstanceTest, AWalkedFieldComputesAsAPlainFieldWould) {
+  CInstance* instance = Spawn(0);
+  const double nudge = 0x1.0000004p-24;  // added in double it rounds 1 up; rounded to float first, not
+  float plain = 1.0f;
+  plain += nudge;
+  instance->x = 1.0f;
+  instance->x += nudge;
+  EXPECT_EQ(instance->x, plain);
+  EXPECT_NE(plain, 1.0f);
+  const CInstance& view = *instance;
+  static_assert(std::is_same_v<decltype(view.x.Slot()), const float*>);
+  static_assert(std::is_same_v<decltype(instance->x.Slot()), float*>);
 }
 
 TEST_F(InstanceTest, ActivationChangesAreQueuedOnce) {
