@@ -69,10 +69,11 @@ class EventRun {
     return (m_function == Handler) & (m_run.pending_room_change == script::kNoRoomChange) &
            (m_room != nullptr) & (m_nesting <= kMaxEventNesting) &
            (m_context.event_type == EventTypeNumber(m_type)) & (m_context.event_subtype == m_subtype) &
-           (m_context.object_index == m_owner) & !m_relative & !m_errors.pending;
+           (m_context.object_index == m_owner) & (m_ready_object != kNoReadyObject) & !m_relative &
+           !m_errors.pending;
   }
-  // The object of the instances the held road takes (no object index equals it when none).
-  [[nodiscard]] int64_t ReadyObject() const { return m_ready_object; }
+  // The object of the instances the held road takes while ReadyWith<Handler>() holds.
+  [[nodiscard]] int32_t ReadyObject() const { return m_object; }
   // Perform(p_instance) for an instance of ReadyObject() where ReadyWith<Handler>() holds, with
   // Handler called by name.
   template <script::CompiledEventFunction Handler>

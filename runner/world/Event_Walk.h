@@ -28,8 +28,46 @@ namespace world {
 
 class CObjectDef;
 
+namespace detail {
+
+// The ready road of WalkListWith from p_entry: tests that only load, and the handler, up to the
+// first instance whose run has something to set first. Returns where it stopped, or null when a
+// handler changed the list and the rest of it was walked along its nodes. Out of line, so that
+// the loop has the registers to itself. The readiness is asked before the loop and again after
+// each handler, which lets the compiler see that a handler that stores nothing the tests read
+// leaves it as it was.
+template <script::CompiledEventFunction Handler>
+[[gnu::noinline]] const InstanceList::Entry* RunReadyRoad(EventRun& r_run, InstanceList& r_list,
+                                                          const uint64_t p_walk_version,
+                                                          const InstanceList::Entry* p_entry,
+                                                          const InstanceList::Entry* const p_end,
+                                                          const int64_t p_stamp) {
+  if (!r_run.ReadyWith<Handler>()) return p_entry;
+  const int32_t ready_object = r_run.ReadyObject();
+#pragma GCC unroll 2
+  for (; p_entry != p_end; ++p_entry) {
+    CInstance* instance = p_entry->instance;
+    if (!TakesPhase(*instance, p_stamp)) continue;
+    if (instance->object_index != ready_object) break;
+    InstanceList::Node* next = p_entry->next;  // read before the visit, as ForEachInstanceOfList does
+    r_run.RunReady<Handler>(instance);
+    if (r_list.version != p_walk_version) [[unlikely]] {
+      auto visit = [&r_run](CInstance* p_instance) { r_run.Perform(p_instance); };
+      WalkListedNodes(next, p_stamp, visit);
+      return nullptr;
+    }
+    if (!r_run.ReadyWith<Handler>() || r_run.ReadyObject() != ready_object) [[unlikely]]
+      return p_entry + 1;
+  }
+  return p_entry;
+}
+
+}  // namespace detail
+
 // A ListedWalk (Event_Run.h) with Handler compiled into it: as ForEachInstanceOfList walking
-// r_list with r_run.Perform.
+// r_list with r_run.Perform. Nothing is fetched ahead: the walked fields of a list's instances lie
+// side by side in their records (Instance_Hot.h), where the processor's own fetching ahead serves
+// the walk, and asking for them cost more than it gave.
 template <script::CompiledEventFunction Handler>
 void WalkListWith(EventRun& r_run, InstanceList& r_list, int64_t p_stamp) {
   auto visit = [&r_run](CInstance* p_instance) { r_run.Perform(p_instance); };
@@ -37,25 +75,12 @@ void WalkListWith(EventRun& r_run, InstanceList& r_list, int64_t p_stamp) {
   const std::span<const InstanceList::Entry> order = r_list.Order();
   const InstanceList::Entry* entry = order.data();
   const InstanceList::Entry* const end = entry + order.size();
-  while (entry != end) {
-    // The ready road: tests that only load, and the handler. It stops at the first instance whose
-    // run has something to set first, which the general road runs. Nothing is fetched ahead: the
-    // walked fields of a list's instances lie side by side in their records (Instance_Hot.h),
-    // where the processor's own fetching ahead serves the walk, and asking for them cost more
-    // than it gave.
-    for (; entry != end; ++entry) {
-      const bool ready = r_run.ReadyWith<Handler>();
-      const int64_t ready_object = r_run.ReadyObject();
-      CInstance* instance = entry->instance;
-      if (!TakesPhase(*instance, p_stamp)) continue;
-      if (!ready || instance->object_index != ready_object) break;
-      InstanceList::Node* next = entry->next;  // read before the visit, as ForEachInstanceOfList does
-      r_run.RunReady<Handler>(instance);
-      if (r_list.version != walk_version) [[unlikely]] {
-        WalkListedNodes(next, p_stamp, visit);
-        return;
-      }
-    }
+  if (entry == end) return;  // an empty array's data may be null, which the ready road returns on a change
+  for (;;) {
+    entry = detail::RunReadyRoad<Handler>(r_run, r_list, walk_version, entry, end, p_stamp);
+    if (!entry) return;
+    // The general road, for the next instance the phase takes.
+    while (entry != end && !TakesPhase(*entry->instance, p_stamp)) ++entry;
     if (entry == end) return;
     InstanceList::Node* next = entry->next;
     visit(entry->instance);

@@ -277,21 +277,23 @@ TEST_P(StepDispatchTest, EveryHandlerStartsWithTheRelativeFlagClear) {
   EXPECT_EQ(Context(), "0/0/-1/0");
 }
 
+// What a handler leaves behind it, for the cases of the two tests below.
+struct LeftCase {
+  const char* left;
+  std::function<void()> leave;
+};
+
 // Whatever a handler leaves in the event context or the error flag, the next handler of the walk
 // starts in its own context with no error pending, and the caller's context is back afterwards.
 TEST_P(StepDispatchTest, EveryHandlerStartsInItsOwnContextWhateverTheOneBeforeLeft) {
-  struct Case {
-    const char* left;
-    std::function<void()> leave;
-  };
-  const Case cases[] = {
+  const LeftCase cases[] = {
       {"event type", [] { EventType() = 9; }},
       {"event number", [] { EventNumber() = 5; }},
       {"event object", [] { EventObject() = 1; }},
       {"the whole context", [] { EventType() = 7, EventNumber() = 5, EventObject() = 1; }},
       {"an error pending", [] { script::GetErrorState().pending = true; }},
   };
-  for (const Case& each : cases) {
+  for (const LeftCase& each : cases) {
     SCOPED_TRACE(each.left);
     g_events.clear();
     CInstance* first = Spawn(0);
@@ -310,6 +312,38 @@ TEST_P(StepDispatchTest, EveryHandlerStartsInItsOwnContextWhateverTheOneBeforeLe
     g_on_step = nullptr;
     DestroyAndFree(first);
     DestroyAndFree(second);
+  }
+}
+
+// One handler in the middle of a run of ready instances that leaves its context changed: the
+// instances after it still start in their own context, with the relative flag clear and no error
+// pending (the compiled walk asks again after each handler).
+TEST_P(StepDispatchTest, AHandlerAmongOthersThatLeavesItsContextChangedChangesNoneAfterIt) {
+  const LeftCase cases[] = {
+      {"event type", [] { EventType() = 9; }},
+      {"event object", [] { EventObject() = 1; }},
+      {"the relative flag", [] { ArgumentRelative() = true; }},
+      {"an error pending", [] { script::GetErrorState().pending = true; }},
+  };
+  for (const LeftCase& each : cases) {
+    SCOPED_TRACE(each.left);
+    g_events.clear();
+    std::vector<CInstance*> instances;
+    for (int i = 0; i < 5; ++i) instances.push_back(Spawn(0));
+    std::vector<std::string> starts;
+    g_on_step = [&](CInstance* p_self) {
+      starts.push_back(std::to_string(ArgumentRelative()) + std::to_string(script::GetErrorState().pending));
+      if (p_self == instances[2]) each.leave();
+    };
+    StepEvents(0);
+    ASSERT_EQ(g_events.size(), 5u);
+    for (const std::string& event : g_events) EXPECT_NE(event.find(":3/0/0/1"), std::string::npos) << event;
+    EXPECT_EQ(starts, std::vector<std::string>(5, "00"));
+    script::GetErrorState().pending = false;
+    ArgumentRelative() = false;
+    EXPECT_EQ(Context(), "0/0/-1/0");
+    g_on_step = nullptr;
+    for (CInstance* instance : instances) DestroyAndFree(instance);
   }
 }
 
