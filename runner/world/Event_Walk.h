@@ -32,17 +32,18 @@ namespace detail {
 
 // The ready road of WalkListWith from p_entry: tests that only load, and the handler, up to the
 // first instance whose run has something to set first. Returns where it stopped, or null when a
-// handler changed the list and the rest of it was walked along its nodes. Out of line, so that
-// the loop has the registers to itself. The readiness is asked before the loop and again after
-// each handler, which lets the compiler see that a handler that stores nothing the tests read
-// leaves it as it was.
+// handler changed the list and the rest of it was walked along its nodes (p_entry at once if the
+// list changed before, which the walk never asks). Out of line, so that the loop has the
+// registers to itself. The readiness and the list's version are read before the loop and again
+// after each handler, which lets the compiler see that a handler that stores nothing they hold
+// leaves them as they were, and keep both tests out of the loop.
 template <script::CompiledEventFunction Handler>
 [[gnu::noinline]] const InstanceList::Entry* RunReadyRoad(EventRun& r_run, InstanceList& r_list,
                                                           const uint64_t p_walk_version,
                                                           const InstanceList::Entry* p_entry,
                                                           const InstanceList::Entry* const p_end,
                                                           const int64_t p_stamp) {
-  if (!r_run.ReadyWith<Handler>()) return p_entry;
+  if (!r_run.ReadyWith<Handler>() || r_list.version != p_walk_version) return p_entry;
   const int32_t ready_object = r_run.ReadyObject();
 #pragma GCC unroll 2
   for (; p_entry != p_end; ++p_entry) {
