@@ -21,8 +21,8 @@ void EndWorldRooms();
 // ShutdownRunner, in order: the particle owner, the rooms and their instances, the per-event
 // lists, the game state;
 // later FinishCollection: the collector's roots, a full collection (not headless), the
-// generations, every instance left in the id map, the recycled objects, then the object table
-// and the sprites that instances pointed at, and last the world itself.
+// generations, every instance left in the id map or to the collector, the recycled objects, then
+// the object table and the sprites that instances pointed at, and last the world itself.
 void FreeWorldRooms();
 void FinishCollection();
 

@@ -5,6 +5,7 @@
 
 #include "runner/platform/Assert.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 #include "runner/world/Instance_Skeleton.h"
 #include "runner/world/Object_Class.h"
 #include "runner/world/Room_Main.h"
@@ -294,6 +295,15 @@ void UnregisterInstanceId(CInstance* p_instance) {
 void DeleteAllInstances() {
   std::vector<CInstance*> instances;
   Ids().ForEach([&](int32_t, CInstance*& p_instance) { instances.push_back(p_instance); });
+  // Those already dropped for the collector that no collection freed: a headless run has no
+  // final one, and what an instance of the map holds outlives the collection made before it.
+  for (int32_t slot = 0, capacity = script::GCObjectTableCapacity(); slot < capacity; ++slot) {
+    script::VVObjectBase* object = script::GCObjectAt(slot);
+    if (!object || object->m_kind != script::ObjectKind::Instance) continue;
+    auto* instance = static_cast<CInstance*>(object);
+    CInstance** listed = Ids().Find(instance->id);
+    if (!listed || *listed != instance) instances.push_back(instance);
+  }
   for (CInstance* instance : instances) {
     script::GCRemoveFromRememberedSets(instance);
     delete instance;

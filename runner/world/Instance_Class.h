@@ -279,7 +279,8 @@ inline CInstance* AsInstance(script::VVObjectBase* p_object) {
 // Enters an instance in the id map (the room does this as it adds one).
 void RegisterInstanceId(CInstance* p_instance);
 void UnregisterInstanceId(CInstance* p_instance);
-// Deletes every instance still in the id map (shut-down) and empties the map.
+// Deletes every instance still in the id map, and every one dropped from it that the collector
+// still holds (shut-down), and empties the map.
 void DeleteAllInstances();
 // The shared prototype of every instance ("[[Instance]]").
 script::VVObjectBase* InstancePrototype();
