@@ -8,8 +8,10 @@
 
 #include "runner/platform/Assert.h"
 #include "runner/script/Memory_Manager.h"
-#include "runner/script/Memory_NoDestroy.h"
 #include "runner/script/Memory_Pool.h"
+#include "runner/script/Memory_RecordPool_Parts.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
@@ -20,9 +22,6 @@ constexpr uint32_t kPagesPerChunk = 16;
 constexpr uintptr_t kAreaBytes = kRecordAreaSlots * kRecordBlockBytes;
 constexpr uint64_t kChunkRequest = (kPagesPerChunk + 1) * kRecordPageBytes;  // with room to align
 constexpr unsigned char kRecordFreedFill = 0xDD;
-// Chunks the pool can keep track of (1 MB of pages each, 1,920 blocks: 4 GB, 7.8 M blocks in all);
-// beyond them a page cannot be made, as when the heap has none.
-constexpr uint32_t kMaxChunks = 4096;
 constexpr uint32_t kSlotsPerPage = uint32_t(kRecordPageBytes / kRecordBlockBytes);
 constexpr uint32_t kMaskWords = kSlotsPerPage / 64;
 
@@ -52,154 +51,164 @@ bool IsBlockStart(const void* p_block) {
   return offset % kRecordBlockBytes == 0 && offset >= kAreaBytes;
 }
 
+}  // namespace
+
+namespace detail {
+
 // Free blocks go out from the chunk made first that has one, lowest address first within it, so
-// that instances made after others were freed still
-// lie in the order they are made, as a walk over them in that order reads them best.
-class RecordPool {
- public:
-  void* Allocate() {
-    void* block = nullptr;
-    {
-      std::scoped_lock guard(m_lock);
-      block = TakeLocked();
-    }
-    if (!block) {
-      ReportExhaustion(kChunkRequest);
-      throw std::bad_alloc();
-    }
-    void* record = RecordOf(block);
-    UnpoisonPoolBlock(block, kRecordBlockBytes);
-    UnpoisonPoolBlock(record, kRecordBytes);
-    std::memset(block, 0, kRecordBlockBytes);
-    std::memset(record, 0, kRecordBytes);
-    return block;
-  }
+// that instances made after others were freed still lie in the order they are made, as a walk
+// over them in that order reads them best.
 
-  void Release(void* p_block) {
-    RUNNER_ASSERT(IsBlockStart(p_block) && Holds(p_block) && RecordPageHeaderOf(p_block)->magic == kPageMagic,
-                  "a block given back to the record pool is not one of its blocks");
-    PageHeader* page = RecordPageHeaderOf(p_block);
-    const uint32_t slot = SlotOf(p_block);
-    const uint64_t bit = uint64_t{1} << (slot % 64);
-    void* record = RecordOf(p_block);
+RecordPool::~RecordPool() {
+  const uint32_t chunks = m_chunk_count.load(std::memory_order_relaxed);
+  for (uint32_t k = 0; k < chunks; ++k) {
+    UnpoisonPoolBlock(reinterpret_cast<void*>(m_chunks[k].first), kPagesPerChunk * kRecordPageBytes);
+    TrackedFree(m_chunks[k].memory);
+    m_chunks[k] = Chunk{};
+  }
+  m_chunk_count.store(0, std::memory_order_relaxed);
+}
+
+void* RecordPool::Allocate() {
+  void* block = nullptr;
+  {
     std::scoped_lock guard(m_lock);
-    RUNNER_ASSERT(((page->free_slots[slot / 64] | page->retired_slots[slot / 64]) & bit) == 0,
-                  "a block given back to the record pool twice");
-    if (PoisoningFreedBlocks()) std::memset(p_block, kRecordFreedFill, kRecordBlockBytes);
-    std::memset(record, kRecordFreedFill, kRecordBytes);
-    PoisonPoolBlock(p_block, kRecordBlockBytes);
-    PoisonPoolBlock(record, kRecordBytes);
-    --m_used;
-    // Where sanitizers are to see every block, a block given back is never handed out again: a
-    // stale pointer meets poisoned memory for the rest of the run.
-    if constexpr (kPlainMalloc) {
-      page->retired_slots[slot / 64] |= bit;
-      return;
+    block = TakeLocked();
+  }
+  if (!block) {
+    ReportExhaustion(kChunkRequest);
+    throw std::bad_alloc();
+  }
+  void* record = RecordOf(block);
+  UnpoisonPoolBlock(block, kRecordBlockBytes);
+  UnpoisonPoolBlock(record, kRecordBytes);
+  std::memset(block, 0, kRecordBlockBytes);
+  std::memset(record, 0, kRecordBytes);
+  return block;
+}
+
+void RecordPool::Release(void* p_block) {
+  RUNNER_ASSERT(IsBlockStart(p_block) && Holds(p_block) && RecordPageHeaderOf(p_block)->magic == kPageMagic,
+                "a block given back to the record pool is not one of its blocks");
+  PageHeader* page = RecordPageHeaderOf(p_block);
+  const uint32_t slot = SlotOf(p_block);
+  const uint64_t bit = uint64_t{1} << (slot % 64);
+  void* record = RecordOf(p_block);
+  std::scoped_lock guard(m_lock);
+  RUNNER_ASSERT(((page->free_slots[slot / 64] | page->retired_slots[slot / 64]) & bit) == 0,
+                "a block given back to the record pool twice");
+  if (PoisoningFreedBlocks()) std::memset(p_block, kRecordFreedFill, kRecordBlockBytes);
+  std::memset(record, kRecordFreedFill, kRecordBytes);
+  PoisonPoolBlock(p_block, kRecordBlockBytes);
+  PoisonPoolBlock(record, kRecordBytes);
+  --m_used;
+  // Where sanitizers are to see every block, a block given back is never handed out again: a
+  // stale pointer meets poisoned memory for the rest of the run.
+  if constexpr (kPlainMalloc) {
+    page->retired_slots[slot / 64] |= bit;
+    return;
+  }
+  page->free_slots[slot / 64] |= bit;
+  ++m_free_count;
+  ++m_chunks[page->chunk].free;
+  if (page->chunk < m_first_free_chunk) m_first_free_chunk = page->chunk;
+}
+
+bool RecordPool::Holds(const void* p_inside) const {
+  const auto address = reinterpret_cast<uintptr_t>(p_inside);
+  if (!IsBlockStart(reinterpret_cast<const void*>(address & ~(kRecordBlockBytes - 1)))) return false;
+  const uint32_t chunks = m_chunk_count.load(std::memory_order_acquire);
+  constexpr uintptr_t kChunkBytes = kPagesPerChunk * kRecordPageBytes;
+  for (uint32_t k = 0; k < chunks; ++k)
+    if (address - m_chunks[k].first < kChunkBytes) return true;
+  return false;
+}
+
+RecordPoolCounts RecordPool::Counts() {
+  std::scoped_lock guard(m_lock);
+  return {m_used, m_free_count, int64_t(m_chunk_count.load(std::memory_order_relaxed)) * kPagesPerChunk};
+}
+
+// The first chunk's lowest free block, still poisoned, or null when no page could be made. Lock held.
+void* RecordPool::TakeLocked() {
+  const uint32_t chunks = m_chunk_count.load(std::memory_order_relaxed);
+  while (m_first_free_chunk < chunks && m_chunks[m_first_free_chunk].free == 0) ++m_first_free_chunk;
+  if (m_first_free_chunk == chunks && !AddChunkLocked()) return nullptr;
+  Chunk& chunk = m_chunks[m_first_free_chunk];
+  for (uint32_t page = 0; page < kPagesPerChunk; ++page) {
+    const uintptr_t start = chunk.first + page * kRecordPageBytes;
+    auto* header = reinterpret_cast<PageHeader*>(start);
+    for (uint32_t word = 0; word < kMaskWords; ++word) {
+      if (header->free_slots[word] == 0) continue;
+      const uint32_t bit = uint32_t(std::countr_zero(header->free_slots[word]));
+      header->free_slots[word] &= header->free_slots[word] - 1;
+      --chunk.free;
+      ++m_used;
+      --m_free_count;
+      return reinterpret_cast<void*>(start + (word * 64 + bit) * kRecordBlockBytes);
     }
-    page->free_slots[slot / 64] |= bit;
-    ++m_free_count;
-    ++m_chunk_free[page->chunk];
-    if (page->chunk < m_first_free_chunk) m_first_free_chunk = page->chunk;
   }
+  RUNNER_ASSERT(false, "the record pool's free counts disagree with its pages");
+  return nullptr;
+}
 
-  bool Holds(const void* p_inside) {
-    const auto address = reinterpret_cast<uintptr_t>(p_inside);
-    if (!IsBlockStart(reinterpret_cast<const void*>(address & ~(kRecordBlockBytes - 1)))) return false;
-    const uint32_t chunks = m_chunk_count.load(std::memory_order_acquire);
-    constexpr uintptr_t kChunkBytes = kPagesPerChunk * kRecordPageBytes;
-    for (uint32_t k = 0; k < chunks; ++k)
-      if (address - m_chunks[k] < kChunkBytes) return true;
-    return false;
+// Makes a chunk of pages, every block slot free; false when the heap has none. Lock held.
+bool RecordPool::AddChunkLocked() {
+  const uint32_t chunk = m_chunk_count.load(std::memory_order_relaxed);
+  if (chunk == kMaxChunks) return false;
+  void* memory = AllocatePoolPage(kChunkRequest);
+  if (!memory) return false;
+  const uintptr_t first =
+      (reinterpret_cast<uintptr_t>(memory) + kRecordPageBytes - 1) & ~(kRecordPageBytes - 1);
+  for (uint32_t page = 0; page < kPagesPerChunk; ++page) {
+    const uintptr_t start = first + page * kRecordPageBytes;
+    std::memset(reinterpret_cast<void*>(start), 0, kAreaBytes);
+    auto* header = reinterpret_cast<PageHeader*>(start);
+    header->magic = kPageMagic;
+    header->chunk = chunk;
+    for (uint32_t slot = uint32_t(kRecordAreaSlots); slot < kSlotsPerPage; ++slot)
+      header->free_slots[slot / 64] |= uint64_t{1} << (slot % 64);
+    // The records of blocks not handed out yet, and the blocks.
+    PoisonPoolBlock(reinterpret_cast<void*>(start + kRecordAreaSlots * kRecordBytes),
+                    kAreaBytes - kRecordAreaSlots * kRecordBytes);
+    PoisonPoolBlock(reinterpret_cast<void*>(start + kAreaBytes), kRecordPageBytes - kAreaBytes);
   }
+  m_chunks[chunk] = {first, memory, kPagesPerChunk * kRecordBlocksPerPage};
+  m_free_count += kPagesPerChunk * kRecordBlocksPerPage;
+  m_chunk_count.store(chunk + 1, std::memory_order_release);
+  return true;
+}
 
-  RecordPoolCounts Counts() {
-    std::scoped_lock guard(m_lock);
-    return {m_used, m_free_count, int64_t(m_chunk_count.load(std::memory_order_relaxed)) * kPagesPerChunk};
-  }
+}  // namespace detail
 
- private:
-  // The first chunk's lowest free block, still poisoned, or null when no page could be made. Lock held.
-  void* TakeLocked() {
-    const uint32_t chunks = m_chunk_count.load(std::memory_order_relaxed);
-    while (m_first_free_chunk < chunks && m_chunk_free[m_first_free_chunk] == 0) ++m_first_free_chunk;
-    if (m_first_free_chunk == chunks && !AddChunkLocked()) return nullptr;
-    const uint32_t chunk = m_first_free_chunk;
-    for (uint32_t page = 0; page < kPagesPerChunk; ++page) {
-      const uintptr_t start = m_chunks[chunk] + page * kRecordPageBytes;
-      auto* header = reinterpret_cast<PageHeader*>(start);
-      for (uint32_t word = 0; word < kMaskWords; ++word) {
-        if (header->free_slots[word] == 0) continue;
-        const uint32_t bit = uint32_t(std::countr_zero(header->free_slots[word]));
-        header->free_slots[word] &= header->free_slots[word] - 1;
-        --m_chunk_free[chunk];
-        ++m_used;
-        --m_free_count;
-        return reinterpret_cast<void*>(start + (word * 64 + bit) * kRecordBlockBytes);
-      }
-    }
-    RUNNER_ASSERT(false, "the record pool's free counts disagree with its pages");
-    return nullptr;
-  }
+namespace {
 
-  // Makes a chunk of pages, every block slot free; false when the heap has none. Lock held.
-  bool AddChunkLocked() {
-    const uint32_t chunk = m_chunk_count.load(std::memory_order_relaxed);
-    if (chunk == kMaxChunks) return false;
-    void* memory = AllocatePoolPage(kChunkRequest);
-    if (!memory) return false;
-    const uintptr_t first =
-        (reinterpret_cast<uintptr_t>(memory) + kRecordPageBytes - 1) & ~(kRecordPageBytes - 1);
-    for (uint32_t page = 0; page < kPagesPerChunk; ++page) {
-      const uintptr_t start = first + page * kRecordPageBytes;
-      std::memset(reinterpret_cast<void*>(start), 0, kAreaBytes);
-      auto* header = reinterpret_cast<PageHeader*>(start);
-      header->magic = kPageMagic;
-      header->chunk = chunk;
-      for (uint32_t slot = uint32_t(kRecordAreaSlots); slot < kSlotsPerPage; ++slot)
-        header->free_slots[slot / 64] |= uint64_t{1} << (slot % 64);
-      // The records of blocks not handed out yet, and the blocks.
-      PoisonPoolBlock(reinterpret_cast<void*>(start + kRecordAreaSlots * kRecordBytes),
-                      kAreaBytes - kRecordAreaSlots * kRecordBytes);
-      PoisonPoolBlock(reinterpret_cast<void*>(start + kAreaBytes), kRecordPageBytes - kAreaBytes);
-    }
-    m_chunks[chunk] = first;
-    m_chunk_free[chunk] = kPagesPerChunk * kRecordBlocksPerPage;
-    m_free_count += kPagesPerChunk * kRecordBlocksPerPage;
-    m_chunk_count.store(chunk + 1, std::memory_order_release);
-    return true;
-  }
-
-  std::mutex m_lock;
-  int64_t m_used = 0;
-  int64_t m_free_count = 0;
-  uint32_t m_first_free_chunk = 0;         // no chunk below it has a free block
-  uintptr_t m_chunks[kMaxChunks] = {};     // each chunk's first page
-  uint32_t m_chunk_free[kMaxChunks] = {};  // each chunk's free blocks
-  std::atomic<uint32_t> m_chunk_count{0};
-};
-
-constinit NoDestroy<RecordPool> g_record_pool;
+// The owner's pool.
+detail::RecordPool& Pool() {
+  return ScriptSystem::State().records;
+}
 
 }  // namespace
 
 void* AllocateRecordBlock() {
   NoteThreadAllocation();
-  return g_record_pool.Get().Allocate();
+  return Pool().Allocate();
 }
 
 void ReleaseRecordBlock(void* p_block) {
-  if (p_block) g_record_pool.Get().Release(p_block);
+  if (p_block) Pool().Release(p_block);
 }
 
 bool InRecordPool(const void* p_inside) {
-  return g_record_pool.Get().Holds(p_inside);
+  return Pool().Holds(p_inside);
 }
 
 RecordPoolCounts GetRecordPoolCounts() {
-  return g_record_pool.Get().Counts();
+  return Pool().Counts();
 }
 
 uint64_t RecordPoolFreeBytes() {
+  if (!ScriptSystem::Exists()) return 0;
   return uint64_t(GetRecordPoolCounts().free) * (kRecordBlockBytes + kRecordBytes);
 }
 

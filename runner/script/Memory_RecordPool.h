@@ -15,10 +15,15 @@
 // that a block given back twice stops the process. A free block goes out from the chunk made
 // first that has one, lowest address first within it: the instances made after others were freed
 // lie in the order they are made, the order their walks read them in. Pages come in chunks of 16
-// from the memory manager's heap and are never given back. used + free = the blocks of every page
-// made, except when built with RUNNER_PLAIN_MALLOC: there a block given back is never handed out
-// again (nor counted), so that a stale pointer meets poisoned memory for the rest of the run, and
-// the pool's limit (4096 chunks, 7.8 M blocks) counts the instances made, not those alive.
+// from the memory manager's heap and are given back only when the pool's owner goes. used + free
+// = the blocks of every page made, except when built with RUNNER_PLAIN_MALLOC: there a block
+// given back is never handed out again (nor counted), so that a stale pointer meets poisoned
+// memory for the rest of the run, and the pool's limit (4096 chunks, 7.8 M blocks) counts the
+// instances made, not those alive.
+//
+// Life: the pool's state is the script subsystem's owner's (Memory_RecordPool_Parts.h); a block is
+// taken, given back or asked about only while that owner lives, the memory figures answer 0 when
+// none does.
 //
 // Threads: any thread allocates and releases; one lock guards the pool (a release on the
 // collector's thread takes it as the main thread's allocations do).

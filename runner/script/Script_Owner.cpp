@@ -26,8 +26,9 @@ ScriptSystem::ScriptSystem() {
 }
 
 // In order: the collector thread (its batch finished), the values the records hold, the tables,
-// the recycled objects and the collector's own tables; the scratch arena goes with the parts. The
-// variable cells' pool is not the owner's: it outlives every owner, as the memory manager does.
+// the recycled objects and the collector's own tables; the scratch arena goes with the parts, the
+// record pool's chunks last of them. The variable cells' pool is not the owner's: it outlives
+// every owner, as the memory manager does.
 ScriptSystem::~ScriptSystem() {
   ScriptState& state = State();
   detail::ReleaseCollectorThread(state.collector_thread);

@@ -8,7 +8,7 @@
 // it before the runner's state; a test program makes one for its whole run, tests/support) and
 // freed last, after the shut-down's final collection. Freeing stops the collector thread,
 // releases the values the tables hold, then the tables, then the collector's own tables; the
-// scratch arena goes with the rest of the parts.
+// scratch arena goes with the rest of the parts, the instances' record pool last of them.
 //
 // Threads: made and freed on the main thread while no other thread runs script code.
 

@@ -1,6 +1,6 @@
 #pragma once
-// The script subsystem's state, held by its owner (Script_Owner.h): the collector and its
-// thread, the scratch arena, the tables of built-in functions and
+// The script subsystem's state, held by its owner (Script_Owner.h): the instances' record pool,
+// the collector and its thread, the scratch arena, the tables of built-in functions and
 // variables, compiled code, scripts, variable names and globals, the error records, the
 // interpreter's link and pending exception, the value, text and array settings, and the services
 // other subsystems install (instance directory, hooks, asset lookups, handle checks). Script code
@@ -9,11 +9,11 @@
 // Invariants: nothing of the subsystem lives outside this struct except the memory manager, the
 // variable cells' pool and the interned object classes, which serve before the owner is made and
 // after it is freed; the values held here are released by the owner before the collector's
-// tables go.
+// tables go; the instances' record pool is freed last, with every chunk it made.
 //
 // Threads: the main thread, except the collector thread's record (its own lock), the scratch
-// arena (its own lock) and the collector's batch, which the collector thread works on while the
-// main thread waits for it.
+// arena and the record pool (their own locks) and the collector's batch, which the collector
+// thread works on while the main thread waits for it.
 
 #include <array>
 #include <atomic>
@@ -37,6 +37,7 @@
 #include "runner/script/Hash_Map.h"
 #include "runner/script/Instance_Directory.h"
 #include "runner/script/Memory_Nursery.h"
+#include "runner/script/Memory_RecordPool_Parts.h"
 #include "runner/script/Object_Base.h"
 #include "runner/script/Object_Class_Records.h"
 #include "runner/script/Object_Kinds.h"
@@ -246,7 +247,9 @@ struct HandleChecks {
 namespace script {
 
 // In the order the owner makes them; it frees them in the documented order of ~ScriptSystem.
+// The record pool comes first, so that it goes last: every instance in it is gone by then.
 struct ScriptState {
+  detail::RecordPool records;
   ScratchArena nursery{"NurseryMutex"};
   detail::VariableRecords variables;
   Collector gc;
