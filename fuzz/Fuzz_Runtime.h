@@ -67,9 +67,9 @@ class WorldScope {
     layer::ClearCameras();  // their proxies go to the collector
     m_particle_owner.reset();
     world::SetCurrentRoom(nullptr);
+    world::RoomModuleFree();  // its rooms first, as the runner's shut-down frees them
     world::DeleteAllInstances();
     world::ForgetInstancePrototype();
-    world::RoomModuleFree();
     m_world_owner.reset();
   }
   WorldScope(const WorldScope&) = delete;

@@ -280,7 +280,9 @@ inline CInstance* AsInstance(script::VVObjectBase* p_object) {
 void RegisterInstanceId(CInstance* p_instance);
 void UnregisterInstanceId(CInstance* p_instance);
 // Deletes every instance still in the id map, and every one dropped from it that the collector
-// still holds (shut-down), and empties the map.
+// still holds (shut-down), and empties the map. Call it after the rooms are freed and the
+// collector's roots released (as FinishCollection does): it deletes what a room, a traveller or a
+// root still holds too.
 void DeleteAllInstances();
 // The shared prototype of every instance ("[[Instance]]").
 script::VVObjectBase* InstancePrototype();

@@ -55,9 +55,9 @@ class DemoData : public host::testing_support::GameLoadTest {
   void TearDown() override {
     world::SetCurrentRoom(nullptr);
     world::CRoom::ClearLayers(&m_room);  // its records go back to the world's pools
+    world::RoomModuleFree();             // its rooms first, as the runner's shut-down frees them
     world::DeleteAllInstances();
     world::ForgetInstancePrototype();
-    world::RoomModuleFree();
     world::BackgroundModuleFree();
     m_ui_owner.reset();
     m_world_owner.reset();

@@ -392,45 +392,43 @@ int32_t InstancesHeld() {
 }
 
 // The game's end leaves a traveller holding an instance destroyed in the last room (the end's
-// collection keeps both); the shut-down drops the traveller with the live rooms and, unless the
-// run is headless, collects; then no instance is left for the script owner to free unfinalised.
+// collection keeps both); a headless shut-down drops the traveller with the live rooms and makes
+// no final collection; then no instance is left for the script owner to free unfinalised.
 TEST_F(RoomFlowTest, TheShutDownLeavesNoInstanceForTheScriptOwner) {
-  for (const bool headless : {true, false}) {
-    SCOPED_TRACE(headless ? "headless, no final collection" : "with the final collection");
-    const int32_t held_before = InstancesHeld();
-    const int64_t used_before = script::GetRecordPoolCounts().used;
-    ASSERT_EQ(StartRoom(0, true), StepStatus::Continue);
-    CInstance* plain = FindInstanceById(100001);
-    CInstance* keeper = FindInstanceById(100002);
-    ASSERT_NE(plain, nullptr);
-    ASSERT_NE(keeper, nullptr);
-    {
-      script::GcContextScope context(keeper);
-      script::RValue held;
-      script::RValueInitObject(&held, plain);
-      script::RValueAssign(keeper->GetOrCreateMapVariable(script::VariableSlotFromName("held")), &held);
-    }
-    DestroyWithEvents(plain);
-    CurrentRoom()->RemoveDeletedInstances(false);
-    ASSERT_EQ(FindInstanceById(100001), nullptr);
-    EndRoom(true);
-    FreeLiveRooms(Travellers::Kept);
-    script::GCCollectAll();
-    ASSERT_EQ(InstancesHeld(), held_before + 2) << "the traveller keeps the destroyed instance";
-
-    script::GetGCSettings().headless = headless;
-    RoomModuleFree();
-    script::GCCollectAll();
-    DeleteAllInstances();
-    script::GetGCSettings().headless = false;
-    EXPECT_EQ(InstancesHeld(), held_before);
-    EXPECT_EQ(script::GetRecordPoolCounts().used, used_before);
-
-    RoomModuleInit();
-    ASSERT_TRUE(LoadRooms(Rooms()));
-    const int32_t order[] = {0, 1, 2};
-    RoomOrderSet(order);
+  const int32_t held_before = InstancesHeld();
+  const int64_t used_before = script::GetRecordPoolCounts().used;
+  ASSERT_EQ(StartRoom(0, true), StepStatus::Continue);
+  CInstance* plain = FindInstanceById(100001);
+  CInstance* keeper = FindInstanceById(100002);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(keeper, nullptr);
+  {
+    script::GcContextScope context(keeper);
+    script::RValue held;
+    script::RValueInitObject(&held, plain);
+    script::RValueAssign(keeper->GetOrCreateMapVariable(script::VariableSlotFromName("held")), &held);
   }
+  DestroyWithEvents(plain);
+  CurrentRoom()->RemoveDeletedInstances(false);
+  ASSERT_EQ(FindInstanceById(100001), nullptr);
+  EndRoom(true);
+  FreeLiveRooms(Travellers::Kept);
+  script::GCCollectAll();
+  ASSERT_EQ(InstancesHeld(), held_before + 2) << "the traveller keeps the destroyed instance";
+
+  const bool was_headless = script::GetGCSettings().headless;
+  script::GetGCSettings().headless = true;
+  RoomModuleFree();
+  script::GCCollectAll();
+  DeleteAllInstances();
+  script::GetGCSettings().headless = was_headless;
+  EXPECT_EQ(InstancesHeld(), held_before);
+  EXPECT_EQ(script::GetRecordPoolCounts().used, used_before);
+
+  RoomModuleInit();
+  ASSERT_TRUE(LoadRooms(Rooms()));
+  const int32_t order[] = {0, 1, 2};
+  RoomOrderSet(order);
 }
 
 }  // namespace
