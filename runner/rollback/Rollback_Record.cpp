@@ -149,7 +149,7 @@ void ApplyRecordFixedPart(const RecordFixedPart& p_part, world::CInstance& r_ins
   // back onto its body at the next physics update, as an awake one's does.
   if (i.x != old_x || i.y != old_y || i.image_angle != old_angle) i.ReportMoveToPhysics();
   const bool persistent = field.Get<int32_t>() != 0;
-  i.flags = persistent ? (i.flags | world::kInstancePersistent) : (i.flags & ~world::kInstancePersistent);
+  world::SetInstanceFlag(i.flags, world::kInstancePersistent, persistent);
   std::memcpy(i.alarm, field.at, sizeof i.alarm);
   if (s.has_path) {
     world::PathState& path = i.EnsurePathState();

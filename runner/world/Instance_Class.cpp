@@ -42,13 +42,6 @@ void ApplySolidity(CInstance& p_instance, const CObjectDef& p_object) {
     RemoveFromSpatialIndex(&p_instance);
 }
 
-void SetFlag(InstanceFlagsField& r_flags, uint32_t p_bit, bool p_on) {
-  if (p_on)
-    r_flags |= p_bit;
-  else
-    r_flags &= ~p_bit;
-}
-
 // Leaves every list the instance may be in; safe to repeat.
 void LeaveEverything(CInstance& p_instance) {
   InstanceListRemove(Globals().pending_changes, &p_instance);
@@ -141,10 +134,10 @@ void CInstance::SetObjectIndex(int32_t p_object_index, bool p_add_to_object_list
   mask_index = definition->mask_index;
   depth = float(definition->depth);
   ApplySolidity(*this, *definition);
-  SetFlag(flags, kInstanceVisible, definition->flags & kObjectVisible);
-  SetFlag(flags, kInstancePersistent, definition->flags & kObjectPersistent);
+  SetInstanceFlag(flags, kInstanceVisible, definition->flags & kObjectVisible);
+  SetInstanceFlag(flags, kInstancePersistent, definition->flags & kObjectPersistent);
   SetSpriteIndex(definition->sprite_index);
-  SetFlag(flags, kInstanceManaged, definition->flags & kObjectManaged);
+  SetInstanceFlag(flags, kInstanceManaged, definition->flags & kObjectManaged);
   InvalidateBBox();
 }
 
@@ -243,7 +236,7 @@ void CInstance::Activate() {
 void CInstance::SetDeactivated(bool p_deactivated) {
   uint32_t before = flags;
   if (!p_deactivated && (flags & kInstanceDeactivated)) QueueBBoxRefresh(this);
-  SetFlag(flags, kInstanceDeactivated, p_deactivated);
+  SetInstanceFlag(flags, kInstanceDeactivated, p_deactivated);
   if (flags != before) MarkCachesStale();
 }
 
@@ -258,8 +251,8 @@ void CInstance::ChangeObjectDeferred(int32_t p_object_index) {
   object = definition;
   mask_index = definition->mask_index;
   ApplySolidity(*this, *definition);
-  SetFlag(flags, kInstanceVisible, definition->flags & kObjectVisible);
-  SetFlag(flags, kInstancePersistent, definition->flags & kObjectPersistent);
+  SetInstanceFlag(flags, kInstanceVisible, definition->flags & kObjectVisible);
+  SetInstanceFlag(flags, kInstancePersistent, definition->flags & kObjectPersistent);
   SetSpriteIndex(definition->sprite_index);
   // The body follows the new object's physics settings.
   if (physics_body) Physics().DestroyBody(*this);

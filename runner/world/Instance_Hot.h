@@ -112,4 +112,12 @@ class HotField<Member> {
 // An instance's flags, as its setters take them.
 using InstanceFlagsField = HotField<&InstanceHotFields::flags>;
 
+// Sets p_bit of an instance's flags when p_on, else clears it.
+inline void SetInstanceFlag(InstanceFlagsField& r_flags, uint32_t p_bit, bool p_on) {
+  if (p_on)
+    r_flags |= p_bit;
+  else
+    r_flags &= ~p_bit;
+}
+
 }  // namespace world

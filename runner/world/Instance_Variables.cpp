@@ -50,10 +50,6 @@ int32_t AsInteger(const RValue* p_value) {
   return script::TruncateToInt32(std::nearbyint(AsFloat(p_value)));
 }
 
-void InstanceSetFlag(InstanceFlagsField& r_flags, uint32_t p_bit, bool p_on) {
-  r_flags = p_on ? (r_flags | p_bit) : (r_flags & ~p_bit);
-}
-
 void InstanceOutReal(RValue* r_out, double p_value) {
   script::RValueSetReal(r_out, p_value);
 }
@@ -97,7 +93,7 @@ bool GetFlag(VVObjectBase* p_self, int32_t, RValue* r_out) {
 template <uint32_t kBit, bool (*kConvert)(const RValue*)>
 bool SetFlagBy(VVObjectBase* p_self, int32_t, const RValue* p_value) {
   CInstance* instance = AsInstance(p_self);
-  if (instance) InstanceSetFlag(instance->flags, kBit, kConvert(p_value));
+  if (instance) SetInstanceFlag(instance->flags, kBit, kConvert(p_value));
   return instance != nullptr;
 }
 // A box edge, recomputed first when the box is out of date.
@@ -388,7 +384,7 @@ bool Get_sequence_instance(VVObjectBase* p_self, int32_t, RValue* r_out) {
 bool Set_drawn_by_sequence(VVObjectBase* p_self, int32_t, const RValue* p_value) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) return false;
-  InstanceSetFlag(instance->flags, kInstanceDrawnBySequence, script::RValueToBool(*p_value));
+  SetInstanceFlag(instance->flags, kInstanceDrawnBySequence, script::RValueToBool(*p_value));
   return true;
 }
 

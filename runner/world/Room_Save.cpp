@@ -183,10 +183,8 @@ void ApplyRecord(const InstanceRecord& p_record, CInstance& r_instance, bool p_a
   for (size_t i = 0; i < std::size(kMotionFields); ++i)
     r_instance.*kMotionFields[i] = p_record.motion[kPositionFieldCount + i];
   r_instance.flags &= ~kInstanceBBoxDirty;
-  r_instance.flags = p_record.persistent ? (r_instance.flags | kInstancePersistent)
-                                         : (r_instance.flags & ~kInstancePersistent);
-  r_instance.flags =
-      p_record.visible ? (r_instance.flags | kInstanceVisible) : (r_instance.flags & ~kInstanceVisible);
+  SetInstanceFlag(r_instance.flags, kInstancePersistent, p_record.persistent);
+  SetInstanceFlag(r_instance.flags, kInstanceVisible, p_record.visible);
   for (int32_t i = 0; i < kSavedAlarmCount; ++i) r_instance.alarm[i] = p_record.alarms[i];
   if (p_record.path) {
     const PathState& path = *p_record.path;
