@@ -4,16 +4,27 @@
 //
 // Threads: main thread only.
 
+#include <cstddef>
+
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Room_Instance_List.h"
 
 namespace world {
 
+inline constexpr size_t kCacheLineBytes = 64;
+
+// The walked fields' record, and the line of the instance's motion fields: an instance's block is
+// aligned to its 512 bytes, so the fields from the start position to the vertical speed share one.
 inline void RoomInstanceList::LoadAhead(const CInstance* p_instance) {
   __builtin_prefetch(p_instance->HotFields());
   __builtin_prefetch(&p_instance->xstart);
-  __builtin_prefetch(&p_instance->vspeed);
 }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(CInstance, xstart) / kCacheLineBytes ==
+                  (offsetof(CInstance, vspeed) + sizeof(float) - 1) / kCacheLineBytes,
+              "the motion fields lie in one line of the block");
+#pragma GCC diagnostic pop
 
 template <typename Visit>
 void RoomInstanceList::Walk(CInstance* p_stop, Visit&& p_visit) {
