@@ -3,8 +3,8 @@
 // them, so that each moves between the instance and the bytes as one block: the sequence fields
 // with the image index, the image fields from the speed to the blend colour, and the motion fields
 // from the start position to the vertical speed (the position before them is in the instance's
-// record of walked fields, written by name); where the position and the motion run lie in a record. And the
-// fixed part's writing, inline for the capture's loop.
+// record of walked fields, written by name); where the position and the motion run lie in a
+// record. And the fixed part's writing, inline for the capture's loop.
 //
 // Threads: any (layout constants and copies of the caller's memory).
 

@@ -4,10 +4,10 @@
 // Blocks of 1 to 512 bytes and of exactly 16384 bytes come from size-class pools (8, 16, 32,
 // 64, 128, 256, 512, 16384 bytes); every other block comes from the C heap behind a 32-byte
 // guarded header that records the requested size and carries the markers 0xDEADC0DE and
-// 0xBAADB00B. Instances have a pool of their own (Memory_RecordPool.h). Until `TrackedAllocInit` runs (and
-// always when built with RUNNER_PLAIN_MALLOC, so that sanitizers see every block) every request takes the
-// heap route; a release finds the route again from the address, so blocks made before start-up free correctly
-// after it.
+// 0xBAADB00B. Instances have a pool of their own (Memory_RecordPool.h). Until `TrackedAllocInit`
+// runs (and always when built with RUNNER_PLAIN_MALLOC, so that sanitizers see every block) every
+// request takes the heap route; a release finds the route again from the address, so blocks made
+// before start-up free correctly after it.
 //
 // The global `new` lands here with clear = true: every object made with `new` starts zeroed,
 // and it never returns null (exhaustion is reported, then std::bad_alloc is thrown).

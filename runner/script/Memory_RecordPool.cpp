@@ -55,10 +55,6 @@ bool IsBlockStart(const void* p_block) {
 
 namespace detail {
 
-// Free blocks go out from the chunk made first that has one, lowest address first within it, so
-// that instances made after others were freed still lie in the order they are made, as a walk
-// over them in that order reads them best.
-
 RecordPool::~RecordPool() {
   const uint32_t chunks = m_chunk_count.load(std::memory_order_relaxed);
   for (uint32_t k = 0; k < chunks; ++k) {

@@ -18,6 +18,9 @@
 
 namespace script::detail {
 
+// Free blocks go out from the chunk made first that has one, lowest address first within it, so
+// that instances made after others were freed still lie in the order they are made, as a walk
+// over them in that order reads them best.
 class RecordPool {
  public:
   // Chunks the pool can keep track of (1 MB of pages each, 1,920 blocks: 4 GB, 7.8 M blocks in

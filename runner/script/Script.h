@@ -5,9 +5,9 @@
 // lookups by index and by name, which every subsystem that owns assets registers at start-up.
 // Included, as the value interface every caller uses: the value type `RValue` with its
 // conversions, comparison and text forms; strings, arrays, structs and method values; the memory
-// manager with its record pool and the garbage collector's write barrier; variables by slot; built-in
-// arguments; calls and runtime errors; the code link record and the instance directory other subsystems fill
-// in.
+// manager with its record pool and the garbage collector's write barrier; variables by slot;
+// built-in arguments; calls and runtime errors; the code link record and the instance directory
+// other subsystems fill in.
 //
 // Public beside this header, for the few callers that need them: the runtime's inner tables and
 // its start-up, loading and per-frame controls (Script_Host.h); the UTF-8 text functions
